@@ -1,0 +1,28 @@
+# Shared build settings and the helpers every subsystem folder uses.
+
+add_library(morvath_warnings INTERFACE)
+target_compile_options(morvath_warnings INTERFACE -Wall -Wextra)
+
+if(MORVATH_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(MORVATH_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MORVATH_FUZZ needs clang (CXX=clang++)")
+  endif()
+  # Every library is instrumented for coverage; only the fuzz programs get libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# morvath_subsystem(<name> [DEPS <libs>...]): one static library per subsystem folder,
+# built from every source file in it.
+function(morvath_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(morvath_${name} STATIC ${sources})
+  target_include_directories(morvath_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(morvath_${name} PUBLIC ${ARG_DEPS} PRIVATE morvath_warnings)
+endfunction()

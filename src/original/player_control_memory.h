@@ -1,0 +1,99 @@
+#pragma once
+// The mapped image of the console game and the bounds-checked view every routine uses.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace morvath::original {
+
+inline constexpr std::uint32_t kMappedImageSize = 0x800000;
+
+[[noreturn]] void throwOutsideMappedImage();
+
+// A view of the mapped image: a byte pointer and a size, copied by value into every routine.
+// Every access is little-endian and checked against the size in 64 bits, so offsets never wrap.
+struct PlayerControlMemory {
+    std::uint8_t* data = nullptr;
+    std::uint64_t size = 0;
+
+    std::uint8_t read8(std::uint32_t offset) const {
+        check(offset, 1);
+        return data[offset];
+    }
+
+    std::uint16_t read16(std::uint32_t offset) const {
+        check(offset, 2);
+        return static_cast<std::uint16_t>(data[offset] | (data[offset + 1] << 8));
+    }
+
+    std::uint32_t read32(std::uint32_t offset) const {
+        check(offset, 4);
+        std::uint32_t v;
+        std::memcpy(&v, data + offset, 4);
+        return v;  // the image is little-endian like the host (x86-64)
+    }
+
+    void write8(std::uint32_t offset, std::uint8_t value) const {
+        check(offset, 1);
+        data[offset] = value;
+    }
+
+    // One byte inside (offset = size - 1): the low byte is stored, then the call throws.
+    void write16(std::uint32_t offset, std::uint16_t value) const {
+        if (fits(offset, 2)) {
+            data[offset] = static_cast<std::uint8_t>(value);
+            data[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+            return;
+        }
+        write8(offset, static_cast<std::uint8_t>(value));
+        throwOutsideMappedImage();
+    }
+
+    // Straddling the end: every byte inside is stored in ascending order, then the call throws.
+    void write32(std::uint32_t offset, std::uint32_t value) const {
+        if (fits(offset, 4)) {
+            std::memcpy(data + offset, &value, 4);
+            return;
+        }
+        write16(offset, static_cast<std::uint16_t>(value));
+        write16(offset + 2, static_cast<std::uint16_t>(value >> 16));
+        throwOutsideMappedImage();  // unreachable unless offset + 2 wrapped back inside
+    }
+
+    // Signed readings of the same fields (positions, heights, angles and velocities are i16).
+    std::int16_t readI16(std::uint32_t offset) const { return static_cast<std::int16_t>(read16(offset)); }
+    std::int32_t readI32(std::uint32_t offset) const { return static_cast<std::int32_t>(read32(offset)); }
+    std::int8_t readI8(std::uint32_t offset) const { return static_cast<std::int8_t>(read8(offset)); }
+
+    // Byte runs behave as byte-by-byte accessor calls: the bytes inside are copied, and the call
+    // throws at the first byte outside.
+    void readBytes(std::uint32_t offset, std::span<std::uint8_t> out) const;
+    void writeBytes(std::uint32_t offset, std::span<const std::uint8_t> bytes) const;
+    void fill(std::uint32_t offset, std::uint32_t count, std::uint8_t value) const;
+
+    bool fits(std::uint32_t offset, std::uint64_t width) const {
+        return static_cast<std::uint64_t>(offset) + width <= size;
+    }
+    void check(std::uint32_t offset, std::uint64_t width) const {
+        if (!fits(offset, width)) throwOutsideMappedImage();
+    }
+};
+
+// The 8 MiB image itself: allocated zero-filled once and never reallocated, so views stay valid.
+class MappedGameData {
+public:
+    MappedGameData() : bytes_(kMappedImageSize, 0) {}
+
+    PlayerControlMemory view() { return PlayerControlMemory{bytes_.data(), bytes_.size()}; }
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+    std::span<std::uint8_t> bytes() { return bytes_; }
+    std::size_t size() const { return bytes_.size(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace morvath::original
