@@ -1,0 +1,71 @@
+#pragma once
+// The hook chain: console routines call one another by routine id (console code address minus
+// 0x80000000). A layer answers the ids of its table and forwards every other call, unchanged,
+// to the chain it was built over; ids that no layer answers reach the innermost function.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "original/player_control_memory.h"
+
+namespace morvath::original {
+
+// A routine's unsigned 32-bit result; 0 for routines that return nothing.
+using PlayerControlResult = std::uint32_t;
+
+using OriginalHook = std::function<PlayerControlResult(PlayerControlMemory&, std::uint32_t routine,
+                                                       std::uint32_t a0, std::uint32_t a1, std::uint32_t a2)>;
+
+// The chain type of the render-geometry routines, whose arguments do not fit three words.
+using GeometryHook =
+    std::function<std::uint32_t(PlayerControlMemory&, std::uint32_t routine, std::span<const std::uint32_t> args)>;
+
+// What a native receives: the image by value, the chain it calls other routines through (the
+// layer's own `next`), and the console routine's argument words (unused ones are 0).
+struct HookCall {
+    PlayerControlMemory mem;
+    const OriginalHook& chain;
+    std::uint32_t a0, a1, a2;
+
+    // Runs another console routine through the chain.
+    PlayerControlResult call(std::uint32_t routine, std::uint32_t b0 = 0, std::uint32_t b1 = 0,
+                             std::uint32_t b2 = 0) const {
+        PlayerControlMemory view = mem;
+        return chain(view, routine, b0, b1, b2);
+    }
+};
+
+using NativeRoutine = PlayerControlResult (*)(const HookCall&);
+
+// One row of a layer's table. `accepts`, when set, lets a layer answer an id only for some
+// arguments; a refused call travels on as a foreign id.
+struct HookEntry {
+    std::uint32_t routine;
+    NativeRoutine native;
+    bool (*accepts)(std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) = nullptr;
+};
+
+// A stateless layer over a static table of natives. Copying it copies `next`.
+class HookLayer {
+public:
+    // `table` must outlive the layer (layers use static tables); ids must be unique.
+    HookLayer(std::span<const HookEntry> table, OriginalHook next);
+
+    PlayerControlResult operator()(PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0,
+                                   std::uint32_t a1, std::uint32_t a2) const;
+
+    // The entry answering `routine` with these arguments, or null.
+    const HookEntry* find(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) const;
+
+private:
+    std::vector<HookEntry> sorted_;  // by routine id, for a binary search per call
+    OriginalHook next_;
+};
+
+// Wraps a table into an OriginalHook over `next`.
+OriginalHook makeHookLayer(std::span<const HookEntry> table, const OriginalHook& next);
+
+}  // namespace morvath::original

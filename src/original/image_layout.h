@@ -1,0 +1,80 @@
+#pragma once
+// Image offsets shared by many routines: the console game's globals, the level header fields
+// most routines read, and the record pools with their list heads. Offsets below 0x400000 are the
+// program's own layout; a record kind's field offsets live in that record's own header.
+
+#include <cstdint>
+
+namespace morvath::original::layout {
+
+// Console address of the executable body; the body lies in the image at 0x400000.
+inline constexpr std::uint32_t kBodyConsoleAddress = 0x80010000;
+inline constexpr std::uint32_t kBodyImageOffset = 0x400000;
+inline constexpr std::uint32_t kConsoleToImage = 0x7FC10000;  // console address - this = image offset
+
+// Globals
+inline constexpr std::uint32_t kCheatFlags = 609180;            // u8: 0x04 no damage, 0x20 unlimited ammunition
+inline constexpr std::uint8_t kCheatNoDamage = 0x04;
+inline constexpr std::uint8_t kCheatUnlimitedAmmo = 0x20;
+inline constexpr std::uint32_t kMissionPaletteNames = 609500;   // + 12·i: u32 offset of mission i's palette name
+inline constexpr std::uint32_t kMissionIndices = 614310;        // 8 × u16
+inline constexpr std::uint32_t kMissionObjectives = 614689;     // + 5·i: 5 tally indices, 255 = none
+inline constexpr std::uint32_t kDifficulty = 614964;            // u16, 0 to 2
+inline constexpr std::uint32_t kArctangentTable = 618612;       // 740 × i16
+inline constexpr std::uint32_t kSineTable = 620092;             // 4096 × i16, 4.12 fixed point
+inline constexpr std::uint32_t kInnerNeighbourCells = 641332;   // 8 (dx, dz) i16 pairs
+inline constexpr std::uint32_t kOuterNeighbourCells = 641364;   // 16 (dx, dz) i16 pairs
+inline constexpr std::uint32_t kSquareRootTable = 644578;       // 256 × u16
+inline constexpr std::uint32_t kMissionOrder = 645120;          // + 2·i: u16 mission index i
+inline constexpr std::uint32_t kNonCampaignModeFlag = 647336;   // u8, dormant: cleared at load, never set
+inline constexpr std::uint32_t kRandomState = 657840;           // 6 × u32
+inline constexpr std::uint32_t kEyePosition = 657952;           // x, y, z: 3 × i16
+inline constexpr std::uint32_t kRotationMatrix = 657960;        // 3 × 3 i16, 4.12 fixed point
+inline constexpr std::uint32_t kPlayerPosition = 657992;        // x, y, z: 3 × i16
+inline constexpr std::uint32_t kShooterForwardSpeed = 658020;   // i16
+inline constexpr std::uint32_t kWeaponSelectState = 658092;     // u16
+inline constexpr std::uint32_t kSelectedWeapon = 658094;        // u16
+inline constexpr std::uint32_t kCarriedLoot = 658100;           // 50 bytes
+inline constexpr std::uint32_t kTallies = 658150;               // + 2·k: u16 tally of kind k
+inline constexpr std::uint32_t kViewAngle = 658338;             // u16, 12-bit
+inline constexpr std::uint32_t kLevelHeader = 658376;           // 180 bytes
+inline constexpr std::uint32_t kPlayerStateFlags = 658576;      // u32
+
+// Level header fields most routines read (the whole header belongs to the level routines).
+inline constexpr std::uint32_t kPickupPlacementCount = 658460;  // u16
+inline constexpr std::uint32_t kDoorCount = 658464;             // u16
+inline constexpr std::uint32_t kLiftCount = 658466;             // u16
+inline constexpr std::uint32_t kGridWidth = 658480;             // u16, cells
+inline constexpr std::uint32_t kGridHeight = 658482;            // u16, cells
+inline constexpr std::uint32_t kGridOriginX = 658484;           // u16
+inline constexpr std::uint32_t kGridOriginZ = 658486;           // u16
+inline constexpr std::uint32_t kGridCellTable = 658496;         // u32 image offset
+inline constexpr std::uint32_t kDoorTable = 658524;             // u32 image offset
+inline constexpr std::uint32_t kLiftTable = 658528;             // u32 image offset
+inline constexpr std::uint32_t kLevelDefinitionOffset = 658540; // u32, holds 0x100000
+
+// Record pools and list heads (32-bit image offsets)
+inline constexpr std::uint32_t kLevelDefinition = 0x100000;
+inline constexpr std::uint32_t kMissionPaletteNameBase = 0x2B0000;  // + 32·i
+inline constexpr std::uint32_t kEnemyPool = 0x300000;               // 128 × 208 bytes
+inline constexpr std::uint32_t kEnemyFreeHead = 2319832;
+inline constexpr std::uint32_t kEnemyActiveHead = 2319840;
+inline constexpr std::uint32_t kEnemyPoolBase = 2319844;
+inline constexpr std::uint32_t kTaskPool = 0x310000;                // 256 × 32 bytes
+inline constexpr std::uint32_t kObjectTable = 0x320000;             // 40-byte records
+inline constexpr std::uint32_t kObjectTableAddress = 2320380;
+inline constexpr std::uint32_t kPickupPool = 0x340000;              // 128 × 48 bytes
+inline constexpr std::uint32_t kPickupFreeHead = 2321464;
+inline constexpr std::uint32_t kPickupPoolBase = 2321472;
+inline constexpr std::uint32_t kPickupActiveHead = 2321476;
+inline constexpr std::uint32_t kProjectilePool = 0x350000;
+inline constexpr std::uint32_t kProjectileActiveHead = 2319104;
+inline constexpr std::uint32_t kProjectilePoolBase = 2319108;
+inline constexpr std::uint32_t kProjectileFreeHead = 2319112;
+inline constexpr std::uint32_t kSpawnTableAddress = 2319828;
+inline constexpr std::uint32_t kWeaponSlots = 2320632;              // + 4·i, five slots
+inline constexpr std::uint32_t kCurrentWeaponSlot = 2320954;
+inline constexpr std::uint32_t kGteState = 2338056;
+inline constexpr std::uint32_t kGteSavedState = 2338088;
+
+}  // namespace morvath::original::layout
