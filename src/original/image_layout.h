@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "original/level_header.h"
+
 namespace morvath::original::layout {
 
 // Console address of the executable body; the body lies in the image at 0x400000.
@@ -37,21 +39,26 @@ inline constexpr std::uint32_t kSelectedWeapon = 658094;        // u16
 inline constexpr std::uint32_t kCarriedLoot = 658100;           // 50 bytes
 inline constexpr std::uint32_t kTallies = 658150;               // + 2·k: u16 tally of kind k
 inline constexpr std::uint32_t kViewAngle = 658338;             // u16, 12-bit
-inline constexpr std::uint32_t kLevelHeader = 658376;           // 180 bytes
+inline constexpr std::uint32_t kLevelHeader = LevelHeaderLayout::kImageOffset;  // 180 bytes
 inline constexpr std::uint32_t kPlayerStateFlags = 658576;      // u32
+inline constexpr std::uint32_t kSecretsFound = 2312064;         // 256 × u8, entry s = 255 once secret s is found
+inline constexpr std::uint32_t kDoorTableCopy = 2312404;        // u32, the door routines' copy of the door table address
+inline constexpr std::uint32_t kDoorCountCopy = 2312412;        // u16
+inline constexpr std::uint32_t kLiftTableCopy = 2322080;        // u32, the lift routines' copy of the lift table address
+inline constexpr std::uint32_t kLiftCountCopy = 2322090;        // u16
 
-// Level header fields most routines read (the whole header belongs to the level routines).
-inline constexpr std::uint32_t kPickupPlacementCount = 658460;  // u16
-inline constexpr std::uint32_t kDoorCount = 658464;             // u16
-inline constexpr std::uint32_t kLiftCount = 658466;             // u16
-inline constexpr std::uint32_t kGridWidth = 658480;             // u16, cells
-inline constexpr std::uint32_t kGridHeight = 658482;            // u16, cells
-inline constexpr std::uint32_t kGridOriginX = 658484;           // u16
-inline constexpr std::uint32_t kGridOriginZ = 658486;           // u16
-inline constexpr std::uint32_t kGridCellTable = 658496;         // u32 image offset
-inline constexpr std::uint32_t kDoorTable = 658524;             // u32 image offset
-inline constexpr std::uint32_t kLiftTable = 658528;             // u32 image offset
-inline constexpr std::uint32_t kLevelDefinitionOffset = 658540; // u32, holds 0x100000
+// Level header fields most routines read (the whole header: level_header.h).
+inline constexpr std::uint32_t kPickupPlacementCount = kLevelHeader + LevelHeaderLayout::kPickupPlacementCount;  // u16
+inline constexpr std::uint32_t kDoorCount = kLevelHeader + LevelHeaderLayout::kDoorCount;                        // u16
+inline constexpr std::uint32_t kLiftCount = kLevelHeader + LevelHeaderLayout::kLiftCount;                        // u16
+inline constexpr std::uint32_t kGridWidth = kLevelHeader + LevelHeaderLayout::kGridWidth;                        // u16, cells
+inline constexpr std::uint32_t kGridHeight = kLevelHeader + LevelHeaderLayout::kGridHeight;                      // u16, cells
+inline constexpr std::uint32_t kGridOriginX = kLevelHeader + LevelHeaderLayout::kGridOriginX;                    // u16
+inline constexpr std::uint32_t kGridOriginZ = kLevelHeader + LevelHeaderLayout::kGridOriginZ;                    // u16
+inline constexpr std::uint32_t kGridCellTable = kLevelHeader + LevelHeaderLayout::kCellTable;                    // u32 image offset
+inline constexpr std::uint32_t kDoorTable = kLevelHeader + LevelHeaderLayout::kDoorTable;                        // u32 image offset
+inline constexpr std::uint32_t kLiftTable = kLevelHeader + LevelHeaderLayout::kLiftTable;                        // u32 image offset
+inline constexpr std::uint32_t kLevelDefinitionOffset = kLevelHeader + LevelHeaderLayout::kDefinition;          // u32, holds 0x100000
 
 // Record pools and list heads (32-bit image offsets)
 inline constexpr std::uint32_t kLevelDefinition = 0x100000;
