@@ -37,6 +37,7 @@ inline constexpr std::uint32_t kShooterForwardSpeed = 658020;   // i16
 inline constexpr std::uint32_t kWeaponSelectState = 658092;     // u16
 inline constexpr std::uint32_t kSelectedWeapon = 658094;        // u16
 inline constexpr std::uint32_t kCarriedLoot = 658100;           // 50 bytes
+inline constexpr std::uint32_t kIdTagsRecovered = 658146;       // u16
 inline constexpr std::uint32_t kTallies = 658150;               // + 2·k: u16 tally of kind k
 inline constexpr std::uint32_t kViewAngle = 658338;             // u16, 12-bit
 inline constexpr std::uint32_t kLevelHeader = LevelHeaderLayout::kImageOffset;  // 180 bytes

@@ -1,0 +1,19 @@
+#pragma once
+// The replay recorder and reader the Scene holds; recording and playback belong to the co-op and
+// replay subsystem.
+
+#include <cstdint>
+
+namespace morvath {
+
+class ReplayFile {
+public:
+    bool recording() const { return recording_; }
+    // Ends an open recording; nothing without one.
+    void finish() { recording_ = false; }
+
+private:
+    bool recording_ = false;
+};
+
+}  // namespace morvath

@@ -1,0 +1,205 @@
+#pragma once
+// The one game-world object: the mapped image, the level's own data, every per-level component,
+// the front end, the audio engine, replays and movies, the banner, photo mode and what the frame
+// composer draws from. An ordinary class: the program owns one, self-checks and co-op tests build
+// more, and nothing ties an instance to a global.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/audio_engine.h"
+#include "audio/movie_player.h"
+#include "coop/coop_player.h"
+#include "coop/replay_file.h"
+#include "enemies/kelvarin_enemies.h"
+#include "enemies/kelvarin_weapons.h"
+#include "frontend/menu.h"
+#include "modes/game_modes.h"
+#include "original/hook_chain.h"
+#include "original/player_control_memory.h"
+#include "platform/clock.h"
+#include "platform/draw_target.h"
+#include "render/render_services.h"
+#include "world/kelvarin_logic.h"
+#include "world/kelvarin_pickups.h"
+#include "world/level_objects.h"
+#include "world/mission.h"
+
+namespace morvath {
+
+// The platform pieces a Scene holds; the defaults are the host clock and a memory draw target.
+struct ScenePlatform {
+    std::shared_ptr<const plat::MillisecondClock> clock = std::make_shared<plat::SteadyMillisecondClock>();
+    std::unique_ptr<plat::DrawTarget> drawTarget = std::make_unique<plat::MemoryDrawTarget>();
+};
+
+// The banner: one line of text and a countdown in simulation ticks.
+struct OnScreenMessage {
+    std::uint32_t countdown = 0;
+    std::wstring text;
+};
+
+// Values the frame composer keeps in the Scene between frames.
+struct FrameComposerState {
+    std::uint32_t word0 = 0;
+    std::uint32_t word1 = 157;
+    std::uint32_t word2 = 154;
+    std::uint32_t word3 = 155;
+    std::vector<std::uint32_t> list0;
+    std::pair<std::int32_t, std::int32_t> pairA{-1, 0};
+    std::pair<std::int32_t, std::int32_t> pairB{0, -1};
+    std::uint32_t word4 = 0;
+    std::string text0;
+    std::string text1;
+    std::vector<std::uint32_t> list1;
+    std::vector<std::uint32_t> list2;
+    std::vector<std::uint32_t> list3;
+    std::uint32_t word5 = 0;
+    std::uint16_t half0 = 0;
+    std::uint16_t half1 = 0;
+};
+
+struct PhotoModeState {
+    bool active = false;
+    bool guides = true;
+    double depthOfField = 0.0;
+    std::uint32_t filter = 0;
+    std::uint32_t grid = 0;
+    std::uint32_t bannerCountdown = 0;
+    double cameraX = 0.0;
+    double cameraY = 0.0;
+    double cameraZ = 0.0;
+    double fieldOfView = 70.0;  // degrees
+    double cameraSpeed = 24.0;
+    double yaw = 0.0;
+    double pitch = 0.0;
+    double roll = 0.0;
+    std::wstring bannerText;
+    std::filesystem::path lastPhoto;
+};
+
+class Scene {
+public:
+    explicit Scene(ScenePlatform platform = {});
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    original::PlayerControlMemory image() { return mappedGameData.view(); }
+
+    // Innermost function of the level-loading chain: counts the routine and answers 0.
+    original::PlayerControlResult countUnhandledRoutine(original::PlayerControlMemory&, std::uint32_t routine,
+                                                        std::uint32_t a0, std::uint32_t a1, std::uint32_t a2);
+
+    // Members in construction order; destruction runs in reverse.
+    std::uint32_t exterminationStage = 0;  // 0 outside Extermination, 1..4 inside
+    std::uint32_t exterminationWord = 0;
+    FrameComposerState composer;
+
+    ReplayFile replayFile;
+    std::vector<ReplayCue> replayCues;
+    bool replayRecording = false;
+    bool replayPlayingBack = false;
+    std::string replayName;
+
+    // Slots only the co-op runtime fills.
+    std::function<void(double move, double strafe, bool run)> coopTickHook;
+    std::function<void()> playerStepHook;
+    std::function<void(std::uint32_t sound, bool queued)> soundPlayedHook;
+    bool coopPlayerStepInProgress = false;
+    bool worldLogicEnabled = true;
+    bool enemiesEnabled = true;
+    std::function<void(std::uint32_t)> activateOwnerHook;
+    std::function<void(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)> spawnPickupHook;
+
+    bool coopSessionActive = false;
+    std::uint32_t coopLocalRole = 0;
+    std::uint32_t coopActivePlayer = 0;
+    CoopPlayerLocation coopPlayers[2];
+    std::function<bool(bool forced)> coopExitHook;
+
+    double frameRate = -1.0;  // no frame measured yet
+
+    MoviePlayer moviePlayer;
+    std::deque<std::string> movieQueue;
+
+    original::MappedGameData mappedGameData;
+
+    std::map<std::uint32_t, std::uint32_t> routineCounts;  // console routine id -> calls
+
+    std::filesystem::path root;
+    std::filesystem::path levelPath;
+    std::filesystem::path saveFolderOverride;  // empty: the default user folder
+
+    std::int32_t playerYaw = 0;
+    std::int32_t playerPitch = 0;
+    std::uint64_t levelCounter = 0;
+    std::uint32_t levelCounter32 = 0;
+
+    bool alternatePropModels = false;
+    bool levelFadeActive = false;
+    std::uint32_t levelFadeTicks = 0;
+    std::uint32_t levelFadeStep = 0;
+
+    Menu menu;
+    BitmapFont fontBundleFont;
+    BitmapFont panelFont;
+    LevelObjects levelObjects;
+    Mission mission;
+    std::uint32_t difficulty = 1;  // 0..2
+    KelvarinLogic logic;
+    KelvarinPickups pickups;
+    KelvarinWeapons weapons;
+    std::unique_ptr<AudioEngine> audio;  // created by the first level load
+
+    std::vector<std::filesystem::path> playableLevels;
+    std::vector<std::filesystem::path> installedLevels;
+
+    std::uint64_t loadTickMs = 0;
+    bool loadTickFlag = false;
+
+    std::uint8_t levelStartLoot[50] = {};
+    std::uint32_t levelStartWeapon = 0;
+    std::int32_t levelIndex = 0;
+
+    std::uint8_t viewFlags = 0;
+    OnScreenMessage banner;
+
+    std::unique_ptr<KelvarinEnemies> enemies;  // replaced by every level load
+
+    std::uint8_t mouseFlags = 0;
+    std::uint32_t mouseCounter = 0;
+
+    double composerScale = 921.6;
+    std::int32_t composerIndex = -1;
+    double interpolation = 1.0;  // between the last two steps
+    bool composerFlag = false;
+
+    std::int32_t respawnX = 0;
+    std::int32_t respawnY = 0;
+    std::uint16_t respawnZ = 0;
+
+    struct EnemyStart {
+        std::int32_t x = 0, y = 0, z = 0;
+    };
+    std::map<std::uint32_t, EnemyStart> enemyStarts;  // by EnemyRecord address
+
+    PhotoModeState photo;
+
+    std::shared_ptr<const plat::MillisecondClock> clock;
+    std::unique_ptr<plat::DrawTarget> drawTarget;
+
+    bool composerFlagA = true;
+    bool composerFlagB = true;
+
+    SurvivalState survival;
+};
+
+}  // namespace morvath

@@ -1,0 +1,118 @@
+#include "world/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fixtures/service_doubles.h"
+#include "platform/clock.h"
+
+namespace morvath {
+namespace {
+
+TEST(Scene, FreshSceneHoldsTheDefaults) {
+    Scene scene;
+    const auto bytes = scene.mappedGameData.bytes();
+    ASSERT_EQ(bytes.size(), 8'388'608u);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(scene.difficulty, 1u);
+    EXPECT_EQ(scene.photo.fieldOfView, 70.0);
+    EXPECT_EQ(scene.photo.cameraSpeed, 24.0);
+    EXPECT_FALSE(scene.photo.active);
+    EXPECT_TRUE(scene.photo.guides);
+    EXPECT_TRUE(scene.worldLogicEnabled);
+    EXPECT_TRUE(scene.enemiesEnabled);
+    EXPECT_EQ(scene.coopPlayers[0].health, 100);
+    EXPECT_EQ(scene.coopPlayers[1].health, 100);
+    EXPECT_EQ(scene.audio, nullptr);
+    EXPECT_EQ(scene.enemies, nullptr);
+    EXPECT_EQ(scene.frameRate, -1.0);
+    EXPECT_EQ(scene.moviePlayer.currentFrame, -1);
+    EXPECT_EQ(scene.composer.word1, 157u);
+    EXPECT_EQ(scene.composer.word2, 154u);
+    EXPECT_EQ(scene.composer.word3, 155u);
+    EXPECT_EQ(scene.composer.pairA, (std::pair<std::int32_t, std::int32_t>{-1, 0}));
+    EXPECT_EQ(scene.composer.pairB, (std::pair<std::int32_t, std::int32_t>{0, -1}));
+    EXPECT_EQ(scene.composerScale, 921.6);
+    EXPECT_EQ(scene.composerIndex, -1);
+    EXPECT_EQ(scene.interpolation, 1.0);
+    EXPECT_TRUE(scene.composerFlagA && scene.composerFlagB);
+    EXPECT_EQ(scene.mission.missionIndex, Mission::kNoMission);
+    EXPECT_EQ(scene.exterminationStage, 0u);
+    EXPECT_FALSE(scene.survival.runActive);
+    EXPECT_TRUE(scene.routineCounts.empty());
+    EXPECT_EQ(scene.banner.countdown, 0u);
+}
+
+TEST(Scene, DestroyingReleasesOnlyWhatWasDrawn) {
+    struct Case {
+        const char* name;
+        bool draw;
+        fixtures::CallLog expected;
+    } cases[] = {
+        {"never drawn: nothing to release", false, {}},
+        {"drawn once: the surface is released once", true, {"acquire 8x4", "release"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto log = std::make_shared<fixtures::CallLog>();
+        {
+            ScenePlatform platform;
+            platform.drawTarget = std::make_unique<fixtures::CountingDrawTarget>(log);
+            Scene scene(std::move(platform));
+            if (c.draw) scene.drawTarget->acquire(8, 4);
+        }
+        EXPECT_EQ(*log, c.expected);
+    }
+}
+
+TEST(Scene, OwnsItsAudioEngineUntilDestroyed) {
+    auto log = std::make_shared<fixtures::CallLog>();
+    {
+        Scene scene;
+        scene.audio = std::make_unique<fixtures::RecordingAudioEngine>(log);
+        scene.audio->playSound(3, 1.0f, 0.0f);
+    }
+    ASSERT_EQ(log->size(), 2u);
+    EXPECT_EQ(log->back(), "destroyed");
+}
+
+TEST(Scene, TwoScenesShareNothing) {
+    auto clockA = std::make_shared<plat::ManualClock>(10);
+    auto clockB = std::make_shared<plat::ManualClock>(20);
+    ScenePlatform platformA;
+    platformA.clock = clockA;
+    ScenePlatform platformB;
+    platformB.clock = clockB;
+    Scene a(std::move(platformA));
+    Scene b(std::move(platformB));
+
+    a.image().write32(0x100000, 0xDEADBEEF);
+    a.difficulty = 2;
+    a.banner.text = L"A";
+    a.survival.runActive = true;
+    a.mission.objectiveKinds.push_back(3);
+    original::PlayerControlMemory view = a.image();
+    a.countUnhandledRoutine(view, 0x41448, 0, 0, 0);
+
+    EXPECT_NE(a.mappedGameData.bytes().data(), b.mappedGameData.bytes().data());
+    EXPECT_EQ(b.image().read32(0x100000), 0u);
+    EXPECT_EQ(b.difficulty, 1u);
+    EXPECT_TRUE(b.banner.text.empty());
+    EXPECT_FALSE(b.survival.runActive);
+    EXPECT_TRUE(b.mission.objectiveKinds.empty());
+    EXPECT_TRUE(b.routineCounts.empty());
+    EXPECT_EQ(a.clock->tickMs(), 10u);
+    EXPECT_EQ(b.clock->tickMs(), 20u);
+}
+
+TEST(Scene, CountsUnhandledRoutinesAndAnswersZero) {
+    Scene scene;
+    original::PlayerControlMemory view = scene.image();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.countUnhandledRoutine(view, 0x41448, 1, 2, 3), 0u);
+    scene.countUnhandledRoutine(view, 0x28860, 0, 0, 0);
+    EXPECT_EQ(scene.routineCounts, (std::map<std::uint32_t, std::uint32_t>{{0x28860, 1}, {0x41448, 3}}));
+}
+
+}  // namespace
+}  // namespace morvath
