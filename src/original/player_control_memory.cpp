@@ -19,19 +19,19 @@ std::uint64_t bytesInside(const PlayerControlMemory& mem, std::uint32_t offset, 
 
 void PlayerControlMemory::readBytes(std::uint32_t offset, std::span<std::uint8_t> out) const {
     const auto inside = bytesInside(*this, offset, out.size());
-    std::copy_n(data + offset, inside, out.begin());
+    if (inside > 0) std::copy_n(data + offset, inside, out.begin());  // no pointer past the buffer
     if (inside < out.size()) throwOutsideMappedImage();
 }
 
 void PlayerControlMemory::writeBytes(std::uint32_t offset, std::span<const std::uint8_t> bytes) const {
     const auto inside = bytesInside(*this, offset, bytes.size());
-    std::copy_n(bytes.begin(), inside, data + offset);
+    if (inside > 0) std::copy_n(bytes.begin(), inside, data + offset);
     if (inside < bytes.size()) throwOutsideMappedImage();
 }
 
 void PlayerControlMemory::fill(std::uint32_t offset, std::uint32_t count, std::uint8_t value) const {
     const auto inside = bytesInside(*this, offset, count);
-    std::fill_n(data + offset, inside, value);
+    if (inside > 0) std::fill_n(data + offset, inside, value);
     if (inside < count) throwOutsideMappedImage();
 }
 

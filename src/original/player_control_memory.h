@@ -1,6 +1,7 @@
 #pragma once
 // The mapped image of the console game and the bounds-checked view every routine uses.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +34,7 @@ struct PlayerControlMemory {
         check(offset, 4);
         std::uint32_t v;
         std::memcpy(&v, data + offset, 4);
-        return v;  // the image is little-endian like the host (x86-64)
+        return hostToImage(v);
     }
 
     void write8(std::uint32_t offset, std::uint8_t value) const {
@@ -55,7 +56,8 @@ struct PlayerControlMemory {
     // Straddling the end: every byte inside is stored in ascending order, then the call throws.
     void write32(std::uint32_t offset, std::uint32_t value) const {
         if (fits(offset, 4)) {
-            std::memcpy(data + offset, &value, 4);
+            const std::uint32_t stored = hostToImage(value);
+            std::memcpy(data + offset, &stored, 4);
             return;
         }
         write16(offset, static_cast<std::uint16_t>(value));
@@ -79,6 +81,15 @@ struct PlayerControlMemory {
     }
     void check(std::uint32_t offset, std::uint64_t width) const {
         if (!fits(offset, width)) throwOutsideMappedImage();
+    }
+
+    // The image is little-endian; on a little-endian host (every target) this is no work.
+    static std::uint32_t hostToImage(std::uint32_t v) {
+        if constexpr (std::endian::native == std::endian::little) {
+            return v;
+        } else {
+            return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+        }
     }
 };
 

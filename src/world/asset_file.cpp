@@ -7,7 +7,9 @@ namespace morvath {
 
 std::vector<std::uint8_t> readAssetFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("Missing asset: " + path.string());
+    // A folder opens as a stream on some systems and reports an absurd size; it is no asset.
+    std::error_code ignored;
+    if (!in || std::filesystem::is_directory(path, ignored)) throw std::runtime_error("Missing asset: " + path.string());
     const std::streamoff end = in.tellg();
     if (end < 0) throw std::runtime_error("Cannot size asset");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end));

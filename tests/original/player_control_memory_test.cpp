@@ -92,7 +92,16 @@ TEST_F(MappedImageTest, OffsetsNearTheTopOfTheAddressSpaceNeverWrap) {
         expectOutside([&] { mem.write16(offset, 0xFFFF); });
         expectOutside([&] { mem.write32(offset, 0xFFFFFFFF); });
     }
+    std::array<std::uint8_t, 8> run{1, 2, 3, 4, 5, 6, 7, 8};
+    for (std::uint32_t offset : {0xFFFFFFFFu, 0xFFFFFFFCu, 0xFFFFFFF8u}) {
+        SCOPED_TRACE(offset);
+        expectOutside([&] { mem.writeBytes(offset, run); });
+        expectOutside([&] { mem.fill(offset, 16, 0xEE); });
+        expectOutside([&] { mem.readBytes(offset, run); });
+    }
+    EXPECT_EQ(run, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8})) << "nothing read from outside";
     EXPECT_EQ(mem.read32(0), 0u) << "a wrapped store would have landed at the start";
+    EXPECT_EQ(mem.read32(4), 0u);
 }
 
 TEST_F(MappedImageTest, ByteRunsCopyWhatIsInsideThenThrow) {

@@ -31,6 +31,16 @@ TEST(ReadAssetFile, ReadsWholeFilesAndNamesMissingOnes) {
     EXPECT_EQ(errorOf([&] { readAssetFile(missing); }), "Missing asset: " + missing.string());
 }
 
+// A folder where a file should be must fail like a missing file, not try to allocate the
+// size some file systems report for a folder.
+TEST(ReadAssetFile, FolderIsNotAnAsset) {
+    fixtures::TempRoot root;
+    const auto folder = root.path() / "GameData";
+    std::filesystem::create_directories(folder / "inside");
+    EXPECT_EQ(errorOf([&] { readAssetFile(folder); }), "Missing asset: " + folder.string());
+    EXPECT_EQ(errorOf([&] { readFormChunks(folder); }), "Missing asset: " + folder.string());
+}
+
 TEST(ReadFormChunks, SplitsChunksByIdentifier) {
     fixtures::TempRoot root;
     const auto path = root.write("x.map", FormBuilder()
