@@ -13,6 +13,34 @@ HookLayer::HookLayer(std::span<const HookEntry> table, OriginalHook next)
         return a.routine == b.routine;
     });
     if (duplicate != sorted_.end()) throw std::logic_error("hook layer answers one routine id twice");
+    findNextLayer();
+}
+
+HookLayer::HookLayer(const HookLayer& other) : sorted_(other.sorted_), next_(other.next_) { findNextLayer(); }
+
+HookLayer::HookLayer(HookLayer&& other) noexcept
+    : sorted_(std::move(other.sorted_)), next_(std::move(other.next_)) {
+    findNextLayer();
+    other.nextLayer_ = nullptr;
+}
+
+HookLayer& HookLayer::operator=(const HookLayer& other) {
+    if (this != &other) {
+        sorted_ = other.sorted_;
+        next_ = other.next_;
+        findNextLayer();
+    }
+    return *this;
+}
+
+HookLayer& HookLayer::operator=(HookLayer&& other) noexcept {
+    if (this != &other) {
+        sorted_ = std::move(other.sorted_);
+        next_ = std::move(other.next_);
+        findNextLayer();
+        other.nextLayer_ = nullptr;
+    }
+    return *this;
 }
 
 const HookEntry* HookLayer::find(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) const {
@@ -25,10 +53,15 @@ const HookEntry* HookLayer::find(std::uint32_t routine, std::uint32_t a0, std::u
 
 PlayerControlResult HookLayer::operator()(PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0,
                                           std::uint32_t a1, std::uint32_t a2) const {
-    if (const HookEntry* entry = find(routine, a0, a1, a2)) {
-        return entry->native(HookCall{mem, next_, a0, a1, a2});
+    const HookLayer* layer = this;
+    for (;;) {
+        if (const HookEntry* entry = layer->find(routine, a0, a1, a2)) {
+            return entry->native(HookCall{mem, layer->next_, a0, a1, a2});
+        }
+        if (layer->nextLayer_ == nullptr) break;
+        layer = layer->nextLayer_;  // the same as calling next_, without the indirection
     }
-    return next_(mem, routine, a0, a1, a2);  // an empty next throws std::bad_function_call
+    return layer->next_(mem, routine, a0, a1, a2);  // an empty next throws std::bad_function_call
 }
 
 OriginalHook makeHookLayer(std::span<const HookEntry> table, const OriginalHook& next) {

@@ -48,11 +48,18 @@ struct HookEntry {
     bool (*accepts)(std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) = nullptr;
 };
 
-// A stateless layer over a static table of natives. Copying it copies `next`.
+// A stateless layer over a table of natives (the table is copied; its ids must be unique).
+// Copying a layer copies `next`.
+//
+// A native whose console routine calls routines of its own layer builds the fresh chain it
+// needs as makeHookLayer(its table, call.chain): the layer over the layer's own next.
 class HookLayer {
 public:
-    // `table` must outlive the layer (layers use static tables); ids must be unique.
     HookLayer(std::span<const HookEntry> table, OriginalHook next);
+    HookLayer(const HookLayer& other);
+    HookLayer(HookLayer&& other) noexcept;
+    HookLayer& operator=(const HookLayer& other);
+    HookLayer& operator=(HookLayer&& other) noexcept;
 
     PlayerControlResult operator()(PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0,
                                    std::uint32_t a1, std::uint32_t a2) const;
@@ -61,8 +68,13 @@ public:
     const HookEntry* find(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) const;
 
 private:
+    void findNextLayer() { nextLayer_ = next_.target<HookLayer>(); }
+
     std::vector<HookEntry> sorted_;  // by routine id, for a binary search per call
     OriginalHook next_;
+    // The layer inside `next_` when it is one: a call that no layer answers then walks the
+    // consecutive table layers in one loop instead of one std::function call per layer.
+    const HookLayer* nextLayer_ = nullptr;
 };
 
 // Wraps a table into an OriginalHook over `next`.
