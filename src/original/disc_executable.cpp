@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "original/random_state.h"
 #include "world/asset_file.h"
 
 namespace morvath::original {
@@ -14,17 +15,6 @@ namespace morvath::original {
 namespace {
 
 constexpr std::string_view kMagic = "PS-X EXE";
-
-// The random generator's start state: three of its six words.
-struct StartWord {
-    std::uint32_t offset;
-    std::uint32_t value;
-};
-constexpr StartWord kRandomStartState[] = {
-    {layout::kRandomState + 4, 1},
-    {layout::kRandomState + 16, 0x12345678},
-    {layout::kRandomState + 20, 0x31415926},
-};
 
 constexpr std::uint32_t kSquareRootEntries = 256;
 // The weapon animation table copied to 642532 is ended by this u16 just after it.
@@ -118,7 +108,7 @@ void loadDiscExecutable(PlayerControlMemory image, std::span<const std::uint8_t>
     }
     writeSquareRootTable(image);
     image.write16(kWeaponAnimationEnd, 0xFFFF);
-    for (const auto& word : kRandomStartState) image.write32(word.offset, word.value);
+    RandomState(image).reset();
 }
 
 void readMissionList(PlayerControlMemory image, std::istream& missionText) {

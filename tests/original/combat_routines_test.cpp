@@ -200,7 +200,7 @@ TEST(StartAnimationSequence, ResetsTheAnimationAndShowsTheFirstFrame) {
     startAnimationSequence(arena.mem, e.address(), 5);
     const std::uint32_t program = arena.mem.read32(CombatRecords::kSequenceTable + 8 * 5 + 4);
     EXPECT_EQ(e.sequenceNumber(), 5);
-    EXPECT_EQ(a.flags(), 0xF0) << "only the low four bits are cleared";
+    EXPECT_EQ(a.flags(), 0xE0) << "the low four bits are cleared, then the step clears the event flag";
     EXPECT_EQ(a.loopCounter(), 0);
     EXPECT_EQ(a.frameTable(), CombatRecords::kSequenceFrames);
     EXPECT_EQ(a.programCounter(), program + 4);

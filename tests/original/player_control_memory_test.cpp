@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +34,8 @@ protected:
 TEST_F(MappedImageTest, FreshImageIsEightMebibytesOfZeros) {
     EXPECT_EQ(image.size(), 8388608u);
     EXPECT_EQ(mem.size, 8388608u);
+    const auto bytes = image.bytes();
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0; }));
     for (std::uint32_t offset : {0u, 0x400000u, kEnd - 4}) EXPECT_EQ(mem.read32(offset), 0u);
 }
 

@@ -152,7 +152,9 @@ TEST(ProjectileHitsEnemy, FlameKillIsReportedOnce) {
         projectileHitsEnemy(arena.mem, flame.address(), arena.combatChain, false);
         const auto reports = arena.routines.callsOf(kRoutineReportFlameKill);
         ASSERT_EQ(static_cast<int>(reports.size()), c.reports);
-        if (c.reports == 1) EXPECT_EQ(reports[0], (Call{kRoutineReportFlameKill, e.address(), 0, 0}));
+        if (c.reports == 1) {
+            EXPECT_EQ(reports[0], (Call{kRoutineReportFlameKill, e.address(), 0, 0}));
+        }
     }
 }
 

@@ -31,6 +31,19 @@ TEST(ReadAssetFile, ReadsWholeFilesAndNamesMissingOnes) {
     EXPECT_EQ(errorOf([&] { readAssetFile(missing); }), "Missing asset: " + missing.string());
 }
 
+// A file that holds fewer bytes than its reported size: kernel attribute files report 4096
+// bytes and hold a few, like a file cut short while it is read.
+TEST(ReadAssetFile, ShortReadIsReported) {
+    for (const char* candidate : {"/sys/kernel/profiling", "/sys/power/state", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        std::error_code ec;
+        if (std::filesystem::file_size(candidate, ec) == 4096 && !ec) {
+            EXPECT_EQ(errorOf([&] { readAssetFile(candidate); }), "Cannot read asset") << candidate;
+            return;
+        }
+    }
+    GTEST_SKIP() << "no kernel attribute file to read";
+}
+
 // A folder where a file should be must fail like a missing file, not try to allocate the
 // size some file systems report for a folder.
 TEST(ReadAssetFile, FolderIsNotAnAsset) {
