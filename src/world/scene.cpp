@@ -1,6 +1,36 @@
 #include "world/scene.h"
 
+#include <numbers>
+#include <stdexcept>
+
+#include "original/image_layout.h"
+#include "original/level_definition.h"
+#include "original/level_header.h"
+#include "original/level_loading.h"
+#include "original/object_record.h"
+#include "world/asset_file.h"
+#include "world/input_file.h"
+
 namespace morvath {
+
+namespace layout = original::layout;
+
+namespace {
+
+constexpr std::uint32_t kSineEntries = 4096;
+constexpr const char* kQueenArenaCode = "162";
+constexpr const char* kQueenArenaLevel = "GameData/PS1/CD/SECT12/L162LEV.MAP";
+constexpr const char* kQueenLairFile = "QUEENSAC.MAP";
+
+// The model number of a chunk id whose second character is a digit ("D012" -> 12), or -1.
+int modelNumber(const std::string& id) {
+    if (id.size() != 4 || id[1] < '0' || id[1] > '9') return -1;
+    int n = 0;
+    for (std::size_t i = 1; i < id.size() && id[i] >= '0' && id[i] <= '9'; ++i) n = n * 10 + (id[i] - '0');
+    return n;
+}
+
+}  // namespace
 
 Scene::Scene(ScenePlatform platform) : clock(std::move(platform.clock)), drawTarget(std::move(platform.drawTarget)) {}
 
@@ -13,6 +43,95 @@ original::PlayerControlResult Scene::countUnhandledRoutine(original::PlayerContr
                                                            std::uint32_t, std::uint32_t, std::uint32_t) {
     ++routineCounts[routine];
     return 0;
+}
+
+std::string Scene::levelCode(const std::filesystem::path& levelFile) {
+    return levelFile.stem().string().substr(1, 3);
+}
+
+void Scene::loadLevelMap() {
+    const std::vector<std::uint8_t> file = readInputFile(levelPath);
+    const std::span<const std::uint8_t> definition = findLevelDefinition(file);
+
+    original::PlayerControlMemory mem = image();
+    mem.writeBytes(layout::kLevelDefinition, definition);
+    mem.write32(layout::kLevelDefinitionOffset, layout::kLevelDefinition);
+    {
+        const original::OriginalHook chain = original::withLevelLoading(
+            [this](original::PlayerControlMemory& m, std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
+                   std::uint32_t a2) { return countUnhandledRoutine(m, routine, a0, a1, a2); });
+        original::initLevelHeader(mem, layout::kLevelHeader, chain);
+    }
+    original::prepareLevelCells(mem, layout::kLevelHeader);
+
+    refreshGridCopy();
+
+    sineTable.assign(kSineEntries, 0);
+    for (std::uint32_t i = 0; i < kSineEntries; ++i) sineTable[i] = mem.readI16(layout::kSineTable + 2 * i);
+
+    const original::LevelHeaderView header(mem);
+    spawnCells.clear();
+    displayVertices = readDisplayVertices(mem, header.vertexCount());
+    displayFaces = readDisplayFaces(mem, header.vertexCount(), header.faceCount());
+    LevelSectors sectors = buildSectors(displayVertices, displayFaces, header.gridWidth(), header.gridHeight());
+    faceSectors = std::move(sectors.faceSectors);
+    sectorSpheres = std::move(sectors.spheres);
+    spawnCells = readSpawnCells(mem);
+}
+
+void Scene::refreshGridCopy() {
+    original::PlayerControlMemory mem = image();
+    const original::LevelHeaderView header(mem);
+    const std::uint16_t width = header.gridWidth();
+    const std::uint16_t height = header.gridHeight();
+    gridCells.resize(std::size_t{width} * height);
+    mem.readBytes(header.cellTable(), std::span(reinterpret_cast<std::uint8_t*>(gridCells.data()),
+                                                gridCells.size() * sizeof(original::GridCell)));
+    grid = original::LevelGrid{width, height, gridCells};
+}
+
+void Scene::loadLevelModels() {
+    for (const auto& [id, data] : readFormChunks(levelPath)) {
+        const int n = modelNumber(id);
+        if (n < 0) continue;
+        if (id[0] == 'D' && !doorModels.contains(n)) doorModels.emplace(n, readObjModel(data));
+        if (id[0] == 'L' && !levelModels.contains(n)) levelModels.emplace(n, readObjModel(data));
+    }
+}
+
+void Scene::loadEggSacs() {
+    eggSacVertices.clear();
+    eggSacFaces.clear();
+    if (!survival.runActive || !survival.pack.queen) return;
+    const std::filesystem::path lair = levelCode(levelPath) == kQueenArenaCode
+                                           ? root / kQueenArenaLevel
+                                           : levelPath.parent_path() / kQueenLairFile;
+    const FormChunks chunks = readFormChunks(lair);
+    EggSacGeometry eggs = readEggSacs(chunks.at("MAP0"));
+    eggSacVertices = std::move(eggs.vertices);
+    eggSacFaces = std::move(eggs.faces);
+}
+
+bool Scene::propBlocksMove(CollisionPoint from, CollisionPoint to) {
+    const original::PlayerControlMemory mem = image();
+    for (const PropEntry& prop : props) {
+        const auto model = propModels.find(static_cast<int>(propModelId(prop.propType, alternatePropModels)));
+        if (model == propModels.end() || model->second.vertices.empty()) continue;
+        double theta = 0.0;
+        double scale = 0.875;
+        if (prop.propType == kTurningPropType) {
+            const original::ObjectRecordView object(
+                mem, original::objectRecordAddress(layout::kObjectTable, prop.objectIndex));
+            theta = object.rotation() * 2.0 * std::numbers::pi / 4096.0;
+            scale = 1.0;
+        }
+        if (propFootprintBlocks(prop, propBounds(model->second.vertices, theta, scale), from, to)) return true;
+    }
+    return false;
+}
+
+bool Scene::hitsArenaSpan(CollisionPoint from, CollisionPoint to) const {
+    return survival.runActive && crossesArenaSpan(arenaSpans, from, to);
 }
 
 }  // namespace morvath

@@ -23,6 +23,7 @@
 #include "frontend/menu.h"
 #include "modes/game_modes.h"
 #include "original/hook_chain.h"
+#include "original/level_grid.h"
 #include "original/player_control_memory.h"
 #include "platform/clock.h"
 #include "platform/draw_target.h"
@@ -30,7 +31,10 @@
 #include "world/kelvarin_logic.h"
 #include "world/kelvarin_pickups.h"
 #include "world/level_objects.h"
+#include "world/level_map.h"
 #include "world/mission.h"
+#include "world/obj_model.h"
+#include "world/player_collision.h"
 
 namespace morvath {
 
@@ -98,6 +102,25 @@ public:
     original::PlayerControlResult countUnhandledRoutine(original::PlayerControlMemory&, std::uint32_t routine,
                                                         std::uint32_t a0, std::uint32_t a1, std::uint32_t a2);
 
+    // The level code of a level file: characters 2..4 of its stem ("111" for L111LEV.MAP); an
+    // empty stem throws std::out_of_range.
+    static std::string levelCode(const std::filesystem::path& levelFile);
+
+    // Steps of the level load that read the level map, in this order:
+    // reads and checks MAP0 of `levelPath`, places it at 0x100000, runs the level routines and
+    // builds the grid copy, the sine copy, display vertices and faces, sectors and spawn cells;
+    void loadLevelMap();
+    // parses the level file's door (D...) and level (L...) models into the cleared model maps;
+    void loadLevelModels();
+    // the egg sacs of the Queen's lair in a Survival run with the queen key, else none.
+    void loadEggSacs();
+    // Copies the image's cell table into the grid copy again.
+    void refreshGridCopy();
+
+    // Collision of the player step with Extermination props and the Survival throne shape.
+    bool propBlocksMove(CollisionPoint from, CollisionPoint to);
+    bool hitsArenaSpan(CollisionPoint from, CollisionPoint to) const;
+
     // Members in construction order; destruction runs in reverse.
     std::uint32_t exterminationStage = 0;  // 0 outside Extermination, 1..4 inside
     std::uint32_t exterminationWord = 0;
@@ -132,6 +155,15 @@ public:
 
     original::MappedGameData mappedGameData;
 
+    std::vector<original::GridCell> gridCells;
+    original::LevelGrid grid;  // view over gridCells
+
+    std::vector<std::int16_t> sineTable;  // 4096 entries copied from the image
+
+    std::vector<RenderVertex> displayVertices;
+    std::vector<DisplayFace> displayFaces;
+    std::vector<std::pair<std::int32_t, std::int32_t>> spawnCells;
+
     std::map<std::uint32_t, std::uint32_t> routineCounts;  // console routine id -> calls
 
     std::filesystem::path root;
@@ -142,6 +174,11 @@ public:
     std::int32_t playerPitch = 0;
     std::uint64_t levelCounter = 0;
     std::uint32_t levelCounter32 = 0;
+
+    std::map<int, ObjModel> doorModels;
+    std::map<int, ObjModel> propModels;
+    std::map<int, ObjModel> levelModels;
+    std::map<int, ObjModel> pickupModels;
 
     bool alternatePropModels = false;
     bool levelFadeActive = false;
@@ -193,11 +230,21 @@ public:
 
     PhotoModeState photo;
 
+    std::vector<SectorSphere> sectorSpheres;
+
     std::shared_ptr<const plat::MillisecondClock> clock;
     std::unique_ptr<plat::DrawTarget> drawTarget;
 
+    std::vector<std::int32_t> faceSectors;  // per display face
+
     bool composerFlagA = true;
     bool composerFlagB = true;
+
+    std::vector<RenderVertex> eggSacVertices;
+    std::vector<DisplayFace> eggSacFaces;
+
+    std::vector<PropEntry> props;  // filled by the Extermination set-up
+    ArenaSpans arenaSpans;         // the Survival arena's throne shape
 
     SurvivalState survival;
 };
