@@ -8,6 +8,7 @@
 #include "original/animation_state.h"
 #include "original/image_layout.h"
 #include "original/projectile_impacts.h"
+#include "original/random_state.h"
 #include "original/render_geometry.h"
 
 namespace morvath::original {
@@ -147,6 +148,31 @@ TEST(EnemyDeath, TalliesDropAndDeathSequenceByKind) {
         EXPECT_EQ(e.sequenceNumber(), c.sequence);
         for (const auto& [kind, count] : c.tallies) EXPECT_EQ(tally(arena.mem, kind), count) << "kind " << kind;
         EXPECT_EQ(arena.routines.callsOf(kTriggeredDrop).size(), c.dropRequested ? 1u : 0u);
+    }
+}
+
+TEST(EnemyDeath, TheQueensDeathCueFollowsTheRandomGenerator) {
+    struct Case {
+        const char* name;
+        std::uint32_t w1;  // with every other word 0 the next value is w1 + 1
+        bool cue;
+    } cases[] = {
+        {"a draw with low bits 01 plays cue 42", 0, true},
+        {"a draw with low bits 00 plays nothing", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatArena arena;
+        const RandomState random(arena.mem);
+        for (std::uint32_t i = 0; i < RandomState::kWordCount; ++i) random.setWord(i, 0);
+        random.setWord(1, c.w1);
+        const auto queen = arena.records.enemy({.kind = 7, .dropEntry = 1});
+        queen.setAnimationFlags(kAnimationMirrored);
+        enemyDeath(arena.mem, queen.address(), arena.innermost);
+        EXPECT_EQ(queen.sequenceNumber(), 15);
+        EXPECT_EQ(queen.animationFlags() & kAnimationMirrored, 0);
+        const std::vector<Call> expected = c.cue ? std::vector<Call>{{kSoundCue, 42, 0, 0}} : std::vector<Call>{};
+        EXPECT_EQ(arena.routines.callsOf(kSoundCue), expected);
     }
 }
 
