@@ -42,6 +42,11 @@ inline constexpr std::uint32_t kTallies = 658150;               // + 2·k: u16 t
 inline constexpr std::uint32_t kViewAngle = 658338;             // u16, 12-bit
 inline constexpr std::uint32_t kLevelHeader = LevelHeaderLayout::kImageOffset;  // 180 bytes
 inline constexpr std::uint32_t kPlayerStateFlags = 658576;      // u32
+inline constexpr std::uint32_t kRenderGate = 614300;            // u8, 1 from each level start: the per-frame routines run
+inline constexpr std::uint32_t kDamagePause = 658224;           // i16 ticks: the player takes no damage while not 0
+inline constexpr std::uint32_t kLastDamageKind = 2282408;       // u16
+inline constexpr std::uint32_t kPlayerEventWord = 2319848;      // u16: 4 hurt, 5 dead (only in the non-campaign mode)
+inline constexpr std::uint32_t kDamageMarker = 4166904;         // u32, set to all ones before every damage
 inline constexpr std::uint32_t kSecretsFound = 2312064;         // 256 × u8, entry s = 255 once secret s is found
 inline constexpr std::uint32_t kDoorTableCopy = 2312404;        // u32, the door routines' copy of the door table address
 inline constexpr std::uint32_t kDoorCountCopy = 2312412;        // u16
