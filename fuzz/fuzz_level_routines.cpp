@@ -1,0 +1,61 @@
+// Arbitrary bytes as a level definition placed at 0x100000: the level routines fill the header
+// and cells or throw "Mapped game data address outside buffer"; then the player walks a few steps
+// over the cells they produced.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "original/image_layout.h"
+#include "original/level_grid.h"
+#include "original/level_loading.h"
+#include "original/player_movement.h"
+
+namespace {
+
+std::vector<std::int16_t> sineTable() {
+    std::vector<std::int16_t> values(4096);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int16_t>((i * 37) % 8193) - 4096;
+    return values;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace morvath::original;
+    constexpr std::size_t kLargestDefinition = 0x130000;
+    static const std::vector<std::int16_t> sine = sineTable();
+
+    MappedGameData image;
+    const PlayerControlMemory mem = image.view();
+    mem.writeBytes(layout::kLevelDefinition, {data, std::min(size, kLargestDefinition)});
+    mem.write32(layout::kLevelDefinitionOffset, layout::kLevelDefinition);
+    const OriginalHook innermost = [](PlayerControlMemory&, std::uint32_t, std::uint32_t, std::uint32_t,
+                                      std::uint32_t) { return PlayerControlResult{0}; };
+    try {
+        initLevelHeader(mem, layout::kLevelHeader, withLevelLoading(innermost));
+        prepareLevelCells(mem, layout::kLevelHeader);
+
+        const std::uint16_t width = mem.read16(layout::kGridWidth);
+        const std::uint16_t height = mem.read16(layout::kGridHeight);
+        std::vector<GridCell> cells(std::size_t{width} * height);
+        mem.readBytes(mem.read32(layout::kGridCellTable),
+                      {reinterpret_cast<std::uint8_t*>(cells.data()), cells.size() * sizeof(GridCell)});
+        LevelGrid grid{width, height, cells};
+        WorldPlayerState player;
+        player.offsetX = mem.read16(layout::kGridOriginX);
+        player.offsetZ = mem.read16(layout::kGridOriginZ);
+        player.vz = 200;
+        player.impulseStrength = 40;
+        const WorldEventCallback ignore = [](std::uint32_t, std::uint32_t, std::uint32_t, WorldPlayerState&,
+                                             LevelGrid&) {};
+        for (std::uint16_t step = 0; step < 16; ++step) {
+            player.angleB = static_cast<std::uint16_t>(step * 300);
+            playerMoveWithWorld(player, grid, sine, ignore);
+        }
+    } catch (const std::out_of_range&) {
+    }
+    return 0;
+}
