@@ -79,6 +79,32 @@ void Scene::loadLevelMap() {
     spawnCells = readSpawnCells(mem);
 }
 
+void Scene::placePlayerAtStart() {
+    constexpr std::int16_t kStartHealth = 100;
+    constexpr std::int16_t kMaximumSpeed = 120;
+    constexpr std::int16_t kAcceleration = 9;
+    const original::LevelHeaderView header(image());
+    player = original::WorldPlayerState{};
+    player.offsetX = header.gridOriginX();
+    player.offsetZ = header.gridOriginZ();
+    const PlayerStart start =
+        findPlayerStart(grid, header.startColumn(), header.startRow(), player.offsetX, player.offsetZ);
+    player.x = static_cast<std::int16_t>(start.x);
+    player.y = static_cast<std::int16_t>(start.y);
+    player.z = static_cast<std::int16_t>(start.z);
+    player.cellIndex = start.cellIndex;
+    player.health = kStartHealth;
+    playerSpeed = original::PlayerSpeed{0, kMaximumSpeed, kAcceleration, 1, 0};
+    playerByte = 0;
+    playerWord = 0;
+    playerHalf = 0;
+    playerYaw = startYaw(header.startDirection());
+    playerPitch = 0;
+    respawnX = start.x;
+    respawnY = start.y;
+    respawnZ = static_cast<std::uint16_t>(start.z);
+}
+
 void Scene::refreshGridCopy() {
     original::PlayerControlMemory mem = image();
     const original::LevelHeaderView header(mem);
@@ -128,6 +154,27 @@ bool Scene::propBlocksMove(CollisionPoint from, CollisionPoint to) {
         if (propFootprintBlocks(prop, propBounds(model->second.vertices, theta, scale), from, to)) return true;
     }
     return false;
+}
+
+void Scene::resolvePlayerCollision(std::int32_t oldX, std::int32_t oldY, std::int32_t oldZ) {
+    const CollisionPoint old{double(oldX), double(oldY), double(oldZ)};
+    const CollisionPoint cur{double(player.x), double(player.y), double(player.z)};
+    auto blocked = [&](CollisionPoint from, CollisionPoint to) { return propBlocksMove(from, to) || hitsArenaSpan(from, to); };
+    if (!blocked(old, cur)) return;
+
+    // Keep what part of the move is free: x alone first, then z from the new x.
+    const double x = blocked(old, {cur.x, cur.y, old.z}) ? old.x : cur.x;
+    const double z = blocked({x, old.y, old.z}, {x, cur.y, cur.z}) ? old.z : cur.z;
+    player.x = static_cast<std::int16_t>(x);
+    player.z = static_cast<std::int16_t>(z);
+    const auto gridX = static_cast<std::uint32_t>(player.x + player.offsetX);
+    const auto gridZ = static_cast<std::uint32_t>(player.z + player.offsetZ);
+    player.y = grid.floorHeight(gridX, gridZ);
+    const std::uint32_t cell = grid.cellIndex(gridX, gridZ);
+    if (cell == player.cellIndex) return;
+    if (original::GridCell* left = grid.cellAtIndex(player.cellIndex)) left->occupant = 0;
+    if (original::GridCell* entered = grid.cellAtIndex(cell)) entered->occupant = original::kOccupantPlayer;
+    player.cellIndex = cell;
 }
 
 bool Scene::hitsArenaSpan(CollisionPoint from, CollisionPoint to) const {

@@ -24,6 +24,7 @@
 #include "modes/game_modes.h"
 #include "original/hook_chain.h"
 #include "original/level_grid.h"
+#include "original/player_movement.h"
 #include "original/player_control_memory.h"
 #include "platform/clock.h"
 #include "platform/draw_target.h"
@@ -114,10 +115,14 @@ public:
     void loadLevelModels();
     // the egg sacs of the Queen's lair in a Survival run with the queen key, else none.
     void loadEggSacs();
+    // puts the player on the level's start (or the nearest interior cell), facing its direction;
+    void placePlayerAtStart();
     // Copies the image's cell table into the grid copy again.
     void refreshGridCopy();
 
-    // Collision of the player step with Extermination props and the Survival throne shape.
+    // Collision of the player step with Extermination props and the Survival throne shape:
+    // undoes or slides the blocked part of the move from the old position to the player's.
+    void resolvePlayerCollision(std::int32_t oldX, std::int32_t oldY, std::int32_t oldZ);
     bool propBlocksMove(CollisionPoint from, CollisionPoint to);
     bool hitsArenaSpan(CollisionPoint from, CollisionPoint to) const;
 
@@ -157,6 +162,12 @@ public:
 
     std::vector<original::GridCell> gridCells;
     original::LevelGrid grid;  // view over gridCells
+
+    original::WorldPlayerState player;
+    original::PlayerSpeed playerSpeed;
+    std::uint8_t playerByte = 0;
+    std::uint32_t playerWord = 0;
+    std::uint16_t playerHalf = 0;
 
     std::vector<std::int16_t> sineTable;  // 4096 entries copied from the image
 
