@@ -271,8 +271,11 @@ TEST(LevelCellsTest, ResetsRunTimeBytesMarksWallsAndFindsTheHighestSecret) {
 }
 
 TEST(LevelCellsTest, EmptyGridLinksAndMarksNothing) {
+    // The bytes right after an empty cell table would read as a cell with no face and a wall type.
     LevelBuilder level;
-    level.size(0, 0).door({.column = 0, .row = 0, .closedHeight = 99});
+    level.size(0, 0)
+        .waypoint({.column = 0xFF, .row = 0xFF, .unused = 0xFF, .flags = 0xFF})
+        .waypoint({.column = 1, .row = 0, .unused = 3, .flags = 0x80});
     MappedGameData image;
     const PlayerControlMemory mem = image.view();
     mem.write16(H::kImageOffset + H::kSecretCount, 77);
@@ -283,8 +286,8 @@ TEST(LevelCellsTest, EmptyGridLinksAndMarksNothing) {
     EXPECT_EQ(h.secretCount(), 0);
     EXPECT_EQ(h.gridOriginX(), 0);
     EXPECT_EQ(h.cellTable(), h.waypointTable());
-    // The door's cell is read from wherever the (empty) table points: the level's next bytes.
-    EXPECT_EQ(h.doorCount(), 1);
+    EXPECT_EQ(mem.read32(h.waypointTable()), 0xFFFFFFFFu);
+    EXPECT_EQ(mem.read32(h.waypointTable() + 8), 0x80030001u);
 }
 
 TEST(LevelFloorsTest, DoorsAndLiftsTakeTheFloorOfTheirCell) {

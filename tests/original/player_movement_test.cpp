@@ -223,6 +223,14 @@ TEST(PlayerMoveTest, WallsStopThePlayer) {
     EXPECT_EQ(walk.state.x + walk.state.offsetX, 3 * 512 + 256);
 }
 
+TEST(PlayerMoveTest, AStaleCellIndexTouchesNoCellOutsideTheGrid) {
+    Walk walk(room('.'), 3, 3);
+    walk.state.cellIndex = 1000000;  // left over from a larger level
+    walk.step();
+    EXPECT_EQ(walk.state.cellIndex, 3u + 3 * 7);
+    EXPECT_EQ(walk.grid().cells[3 + 3 * 7].occupant, kOccupantPlayer);
+}
+
 TEST(PlayerMoveTest, AnEmptyCallbackThrowsAtTheFirstReport) {
     Walk walk(room('.'), 3, 3);
     walk.callback = nullptr;
