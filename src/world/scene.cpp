@@ -32,7 +32,8 @@ int modelNumber(const std::string& id) {
 
 }  // namespace
 
-Scene::Scene(ScenePlatform platform) : clock(std::move(platform.clock)), drawTarget(std::move(platform.drawTarget)) {}
+Scene::Scene(ScenePlatform platform, SceneServices neighbours)
+    : clock(std::move(platform.clock)), drawTarget(std::move(platform.drawTarget)), services(std::move(neighbours)) {}
 
 Scene::~Scene() {
     // A Scene that never drew holds no surface, and releasing one is the only platform work here.
@@ -136,6 +137,7 @@ void Scene::loadEggSacs() {
     EggSacGeometry eggs = readEggSacs(chunks.at("MAP0"));
     eggSacVertices = std::move(eggs.vertices);
     eggSacFaces = std::move(eggs.faces);
+    if (!eggSacFaces.empty()) lairLights.load(lair, root, -1);
 }
 
 bool Scene::propBlocksMove(CollisionPoint from, CollisionPoint to) {

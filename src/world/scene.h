@@ -29,13 +29,18 @@
 #include "platform/clock.h"
 #include "platform/draw_target.h"
 #include "render/render_services.h"
+#include "world/kelvarin_doors.h"
 #include "world/kelvarin_logic.h"
 #include "world/kelvarin_pickups.h"
 #include "world/level_objects.h"
+#include "world/level_lights.h"
 #include "world/level_map.h"
+#include "world/lighting_variants.h"
 #include "world/mission.h"
 #include "world/obj_model.h"
 #include "world/player_collision.h"
+#include "world/texture_animation.h"
+#include "world/texture_set.h"
 
 namespace morvath {
 
@@ -43,6 +48,17 @@ namespace morvath {
 struct ScenePlatform {
     std::shared_ptr<const plat::MillisecondClock> clock = std::make_shared<plat::SteadyMillisecondClock>();
     std::unique_ptr<plat::DrawTarget> drawTarget = std::make_unique<plat::MemoryDrawTarget>();
+};
+
+// The neighbouring subsystems the Scene calls. Each implements its interface; tests hand in
+// recording doubles. Pointers are not owned and may stay null where a subsystem is absent (no GPU
+// renderer, a self-check without menus).
+struct SceneServices {
+    RenderServices* render = nullptr;
+    MenuScreens* menuScreens = nullptr;
+    GameModeServices* gameModes = nullptr;
+    // Makes the audio engine on the first level load; empty: no sound.
+    std::function<std::unique_ptr<AudioEngine>()> makeAudioEngine;
 };
 
 // The banner: one line of text and a countdown in simulation ticks.
@@ -92,7 +108,7 @@ struct PhotoModeState {
 
 class Scene {
 public:
-    explicit Scene(ScenePlatform platform = {});
+    explicit Scene(ScenePlatform platform = {}, SceneServices services = {});
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -191,6 +207,11 @@ public:
     std::map<int, ObjModel> levelModels;
     std::map<int, ObjModel> pickupModels;
 
+    TextureSet explosionTextures;
+    TextureSet panelTextures0;
+    TextureSet panelTextures1;
+    TextureSet pickupTextures;
+
     bool alternatePropModels = false;
     bool levelFadeActive = false;
     std::uint32_t levelFadeTicks = 0;
@@ -203,7 +224,11 @@ public:
     Mission mission;
     std::uint32_t difficulty = 1;  // 0..2
     KelvarinLogic logic;
+    LightingVariants lightingVariants;
+    LevelLights levelLights;
     KelvarinPickups pickups;
+    TextureSet levelTextures;  // <code>GFX.BIN
+    KelvarinDoors doors;
     KelvarinWeapons weapons;
     std::unique_ptr<AudioEngine> audio;  // created by the first level load
 
@@ -219,6 +244,9 @@ public:
 
     std::uint8_t viewFlags = 0;
     OnScreenMessage banner;
+
+    std::vector<std::uint32_t> textureAnimationFrames;
+    std::vector<TextureAnimationGroup> textureAnimationGroups;
 
     std::unique_ptr<KelvarinEnemies> enemies;  // replaced by every level load
 
@@ -245,6 +273,7 @@ public:
 
     std::shared_ptr<const plat::MillisecondClock> clock;
     std::unique_ptr<plat::DrawTarget> drawTarget;
+    SceneServices services;
 
     std::vector<std::int32_t> faceSectors;  // per display face
 
@@ -253,6 +282,7 @@ public:
 
     std::vector<RenderVertex> eggSacVertices;
     std::vector<DisplayFace> eggSacFaces;
+    LevelLights lairLights;
 
     std::vector<PropEntry> props;  // filled by the Extermination set-up
     ArenaSpans arenaSpans;         // the Survival arena's throne shape

@@ -341,7 +341,7 @@ TEST_F(SceneLevelMap, DoorAndLevelModels) {
 
 TEST_F(SceneLevelMap, EggSacsOnlyInAQueenRun) {
     scene.levelPath = writeLevel(LevelBuilder().size(3, 3), "ARENA/L170LEV.MAP");
-    root.write("GameData/PS1/CD/ARENA/QUEENSAC.MAP", fixtures::queenLair().levelFile());
+    root.write("GameData/PS1/CD/ARENA/QUEENSAC.MAP", fixtures::queenLair().light({}).levelFile());
     scene.eggSacFaces.resize(3);
     scene.loadEggSacs();
     EXPECT_TRUE(scene.eggSacFaces.empty()) << "no Survival run";
@@ -354,6 +354,7 @@ TEST_F(SceneLevelMap, EggSacsOnlyInAQueenRun) {
     scene.loadEggSacs();
     EXPECT_EQ(scene.eggSacFaces.size(), 632u);
     EXPECT_EQ(scene.eggSacVertices.size(), 635u);
+    EXPECT_EQ(scene.lairLights.lights.size(), 1u) << "the lair's own lights";
 
     // Arena 162 reads the campaign's own level 162 instead.
     scene.root = root.path();

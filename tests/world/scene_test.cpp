@@ -77,6 +77,30 @@ TEST(Scene, OwnsItsAudioEngineUntilDestroyed) {
     EXPECT_EQ(log->back(), "destroyed");
 }
 
+TEST(Scene, CallsNeighboursThroughTheServicesItWasGiven) {
+    Scene plain;
+    EXPECT_EQ(plain.services.render, nullptr);
+    EXPECT_FALSE(plain.services.makeAudioEngine);
+
+    fixtures::RecordingRenderServices render;
+    fixtures::RecordingMenuScreens menus;
+    fixtures::RecordingGameModes modes;
+    auto audioLog = std::make_shared<fixtures::CallLog>();
+    SceneServices services{&render, &menus, &modes,
+                           [audioLog] { return std::make_unique<fixtures::RecordingAudioEngine>(audioLog); }};
+    Scene scene({}, services);
+    scene.services.render->clearTextureCache();
+    scene.services.menuScreens->openMain(true);
+    scene.services.gameModes->appendSurvivalHistory("Quit");
+    EXPECT_EQ(scene.audio, nullptr) << "no engine before the first load";
+    scene.audio = scene.services.makeAudioEngine();
+    scene.audio->setMusicEnabled(false);
+    EXPECT_EQ(render.calls, fixtures::CallLog{"clearTextureCache"});
+    EXPECT_EQ(menus.calls, fixtures::CallLog{"openMain 1"});
+    EXPECT_EQ(modes.calls, fixtures::CallLog{"appendSurvivalHistory Quit"});
+    EXPECT_EQ(*audioLog, fixtures::CallLog{"setMusicEnabled 0"});
+}
+
 TEST(Scene, TwoScenesShareNothing) {
     auto clockA = std::make_shared<plat::ManualClock>(10);
     auto clockB = std::make_shared<plat::ManualClock>(20);
