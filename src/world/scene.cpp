@@ -134,7 +134,10 @@ void Scene::loadEggSacs() {
                                            ? root / kQueenArenaLevel
                                            : levelPath.parent_path() / kQueenLairFile;
     const FormChunks chunks = readFormChunks(lair);
-    EggSacGeometry eggs = readEggSacs(chunks.at("MAP0"));
+    const auto map0 = chunks.find("MAP0");
+    // Standard libraries word map::at's error differently; reports expect this one everywhere.
+    if (map0 == chunks.end()) throw std::out_of_range("map::at:  key not found");
+    EggSacGeometry eggs = readEggSacs(map0->second);
     eggSacVertices = std::move(eggs.vertices);
     eggSacFaces = std::move(eggs.faces);
     if (!eggSacFaces.empty()) lairLights.load(lair, root, -1);

@@ -44,7 +44,7 @@
 
 namespace morvath {
 
-// The platform pieces a Scene holds; the defaults are the host clock and a memory draw target.
+// The platform objects a Scene holds; the defaults are the host clock and a memory draw target.
 struct ScenePlatform {
     std::shared_ptr<const plat::MillisecondClock> clock = std::make_shared<plat::SteadyMillisecondClock>();
     std::unique_ptr<plat::DrawTarget> drawTarget = std::make_unique<plat::MemoryDrawTarget>();

@@ -364,7 +364,12 @@ TEST_F(SceneLevelMap, EggSacsOnlyInAQueenRun) {
     root.write("GameData/PS1/CD/SECT12/L162LEV.MAP", fixtures::queenLair({.eggFaces = 631}).levelFile());
     EXPECT_EQ(testing::errorOf([&] { scene.loadEggSacs(); }), "Incomplete egg sac geometry in PS1 lair");
     root.write("GameData/PS1/CD/SECT12/L162LEV.MAP", FormBuilder().chunk("NOMP", {1}).build());
-    EXPECT_EQ(testing::errorOf([&] { scene.loadEggSacs(); }), "out_of_range") << "a lair without MAP0";
+    try {
+        scene.loadEggSacs();
+        ADD_FAILURE() << "a lair without MAP0 must throw";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "map::at:  key not found");
+    }
 }
 
 TEST(SceneLevelCode, CharactersTwoToFourOfTheStem) {
