@@ -52,11 +52,20 @@ void KelvarinDoors::load(original::PlayerControlMemory mem, int doorHeight) {
         return cellTable + GridCellLayout::kSize * (column + row * width);
     };
 
+    // Every entry is checked before any cell is written: a bad table changes nothing.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t entry = table + LevelDefinitionLayout::kDoorSize * i;
+        if (mem.read8(entry + DoorEntryLayout::kColumn) >= width || mem.read8(entry + DoorEntryLayout::kRow) >= height) {
+            throw std::runtime_error("Door outside map grid");
+        }
+    }
+
+    std::vector<KelvarinDoor> built;
+    built.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t entry = table + LevelDefinitionLayout::kDoorSize * i;
         const std::uint32_t column = mem.read8(entry + DoorEntryLayout::kColumn);
         const std::uint32_t row = mem.read8(entry + DoorEntryLayout::kRow);
-        if (column >= width || row >= height) throw std::runtime_error("Door outside map grid");
         const std::uint8_t startFlags = mem.read8(entry + DoorEntryLayout::kFlags);
         const std::uint8_t closedByte = mem.read8(entry + DoorEntryLayout::kClosedHeight);
         const bool startsOpen = startFlags & kStartsOpen;
@@ -86,8 +95,9 @@ void KelvarinDoors::load(original::PlayerControlMemory mem, int doorHeight) {
             door.cells.push_back(cell);
             writeCell(mem, cell, startsOpen, closedByte, startsOpen ? door.openHeight : door.closedHeight);
         }
-        doors.push_back(std::move(door));
+        built.push_back(std::move(door));
     }
+    doors = std::move(built);
 }
 
 void KelvarinDoors::open(std::size_t index) {

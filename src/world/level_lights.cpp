@@ -73,6 +73,11 @@ void LevelLights::load(const std::filesystem::path& levelPath, const std::filesy
 
     const std::vector<std::uint8_t> target = readMap0(levelPath);
     const std::vector<std::uint8_t> source = readMap0(sourcePath);
+    loadFromMaps(target, source);
+}
+
+void LevelLights::loadFromMaps(std::span<const std::uint8_t> target, std::span<const std::uint8_t> source) {
+    clear();
     if (source.size() < 4 || target.size() < 2) throw std::runtime_error("Truncated lighting MAP");
     // Past this test both chunks hold their vertices, so both headers are whole.
     if (!sameFloorPlan(source, target)) return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "world/light_record.h"
@@ -27,6 +28,9 @@ public:
     // leaves the level unlit. Throws "Truncated lighting MAP", "PS1 light records exceed MAP0",
     // or std::out_of_range when a file has no MAP0.
     void load(const std::filesystem::path& levelPath, const std::filesystem::path& root, int variant);
+
+    // The same from the two MAP0 chunks: the target level's and the lighting source's.
+    void loadFromMaps(std::span<const std::uint8_t> target, std::span<const std::uint8_t> source);
 
     // One tick of animation; `random` is the tick's random word.
     void tick(std::uint32_t random);

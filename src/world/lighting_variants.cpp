@@ -42,7 +42,7 @@ void checkSameLayout(std::span<const std::uint8_t> base, std::span<const std::ui
 
 }  // namespace
 
-void LightingVariants::load(const std::filesystem::path& levelPath, bool enable) {
+void LightingVariants::reset(bool enable) {
     enabled = enable;
     countdown = enable ? kCycleTicks : 0;
     ticksRun = 0;
@@ -51,18 +51,33 @@ void LightingVariants::load(const std::filesystem::path& levelPath, bool enable)
     matchedFaces = {};
     firstStep = enable;
     for (auto& v : variants) v = {};
-    if (!enable) return;
+}
 
+void LightingVariants::load(const std::filesystem::path& levelPath, bool enable) {
+    reset(enable);
+    if (!enable) return;
     const auto folder = levelPath.parent_path();
-    const std::vector<std::uint8_t> base = readFormChunks(folder / "L113LEV.MAP").at("MAP0");
+    // Each variant file is read only once the ones before it have passed.
+    loadVariants(readFormChunks(folder / "L113LEV.MAP").at("MAP0"), [&](int k) {
+        return readFormChunks(folder / ("L11" + std::to_string(k + 3) + "LEV.MAP")).at("MAP0");
+    });
+}
+
+void LightingVariants::loadFromMaps(std::span<const std::uint8_t> base,
+                                    const std::array<std::span<const std::uint8_t>, 3>& variantMaps) {
+    reset(true);
+    loadVariants(base, [&](int k) { return std::vector<std::uint8_t>(variantMaps[k].begin(), variantMaps[k].end()); });
+}
+
+void LightingVariants::loadVariants(std::span<const std::uint8_t> base,
+                                    const std::function<std::vector<std::uint8_t>(int)>& readVariant) {
     if (base.size() < 4) truncated();
     const std::uint32_t faces = u16At(base, LevelDefinitionLayout::kFaceCount);
 
     std::array<Variant, 3> loaded;
     std::array<std::uint32_t, 3> matched{};
     for (int k = 0; k < 3; ++k) {
-        const std::vector<std::uint8_t> variant =
-            readFormChunks(folder / ("L11" + std::to_string(k + 3) + "LEV.MAP")).at("MAP0");
+        const std::vector<std::uint8_t> variant = readVariant(k);
         checkSameLayout(base, variant);
         loaded[k].records = readLightRecords(variant, "Lighting bank outside MAP");
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "world/light_record.h"
@@ -40,11 +42,18 @@ public:
     // "Lighting bank outside MAP", or std::out_of_range when a file has no MAP0.
     void load(const std::filesystem::path& levelPath, bool enable);
 
+    // The enabled load from MAP0 chunks already read: L113's, then the three variants'.
+    void loadFromMaps(std::span<const std::uint8_t> base, const std::array<std::span<const std::uint8_t>, 3>& variantMaps);
+
     // -1 when the cycle is not running; else the sound slot to play: 99 on the first tick, 101
     // when the variant changes, 255 otherwise.
     int tick();
 
     LightColour faceColour(std::int32_t face, std::int32_t defaultLight) const;
+
+private:
+    void reset(bool enable);
+    void loadVariants(std::span<const std::uint8_t> base, const std::function<std::vector<std::uint8_t>(int)>& readVariant);
 };
 
 }  // namespace morvath

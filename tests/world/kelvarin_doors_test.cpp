@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "error_of.h"
 #include "fixtures/level_builder.h"
 #include "original/level_grid.h"
@@ -90,8 +92,13 @@ TEST(KelvarinDoors, DoorsOutsideTheGrid) {
         LevelBuilder builder;
         builder.size(5, 4).door({.column = 1, .row = 1}).door(c.door);
         LoadedLevel level = builder.load();
+        const std::vector<std::uint8_t> before(level.image->bytes().begin(), level.image->bytes().end());
         KelvarinDoors doors;
+        doors.doors.resize(3);
         EXPECT_EQ(errorOf([&] { doors.load(level.mem(), kDoorHeight); }), "Door outside map grid");
+        EXPECT_TRUE(doors.doors.empty());
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), level.image->bytes().begin()))
+            << "the first door's cells are not written either";
     }
 }
 
