@@ -299,9 +299,9 @@ void Turn::explosive() {
         } else {
             r_.setBounce(i16(r_.bounce() - 2));
         }
-    } else {
-        vel_.setY(i16(vel_.y() - (grenade ? 2 : 1)));
     }
+    // A separate test, not an else: a record just put on the floor falls at once as well.
+    if (pos_.y() >= f + 32) vel_.setY(i16(vel_.y() - (grenade ? 2 : 1)));
     render();
 }
 

@@ -220,20 +220,24 @@ TEST_F(ProjectileFlightTest, ThrownExplosiveLandings) {
         Vec velocityAfter;
         std::int16_t bounceAfter;
         std::int16_t yAfter;
+        std::uint8_t type = 12;
     } cases[] = {
-        {"flat landing rebounds and loses 2", {0, 20, 0}, {100, -20, 40}, 9, false, {100, 9, 40}, 7, 32},
-        {"bounce 5 still loses 2", {0, 20, 0}, {100, -20, 40}, 5, false, {100, 5, 40}, 3, 32},
-        {"below 5 the slide halves", {0, 20, 0}, {100, -20, 40}, 4, false, {50, 4, 20}, 4, 32},
-        {"halving rounds down", {0, 20, 0}, {-101, -20, 3}, 3, false, {-51, 3, 1}, 3, 32},
+        // A landing sets vy to the rebound, and the fall of that same tick takes 1 from it.
+        {"flat landing rebounds and loses 2", {0, 20, 0}, {100, -20, 40}, 9, false, {100, 8, 40}, 7, 32},
+        {"bounce 5 still loses 2", {0, 20, 0}, {100, -20, 40}, 5, false, {100, 4, 40}, 3, 32},
+        {"below 5 the slide halves", {0, 20, 0}, {100, -20, 40}, 4, false, {50, 3, 20}, 4, 32},
+        {"halving rounds down", {0, 20, 0}, {-101, -20, 3}, 3, false, {-51, 2, 1}, 3, 32},
         {"in the air it falls by 1", {0, 32, 0}, {100, -20, 40}, 9, false, {100, -21, 40}, 9, 32},
-        {"64 under a raised floor still bounces", {1 * 512 + 100, 192, 0}, {0, -20, 0}, 9, false, {0, 9, 0}, 7, 288},
+        {"an enemy grenade lands and falls by 2", {0, 20, 0}, {100, -20, 40}, 9, false, {100, 7, 40}, 7, 32, 13},
+        {"an enemy grenade in the air falls by 2", {0, 40, 0}, {100, -20, 40}, 9, false, {100, -22, 40}, 9, 40, 13},
+        {"64 under a raised floor still bounces", {1 * 512 + 100, 192, 0}, {0, -20, 0}, 9, false, {0, 8, 0}, 7, 288},
         {"65 under a raised floor detonates", {1 * 512 + 100, 191, 0}, {0, -20, 0}, 9, true, {}, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         log = Scripted();
-        const std::uint32_t r = launch({.type = 12, .at = c.at, .velocity = c.velocity, .bounce = c.bounce});
+        const std::uint32_t r = launch({.type = c.type, .at = c.at, .velocity = c.velocity, .bounce = c.bounce});
         tick();
         EXPECT_EQ(active(r), !c.detonates);
         EXPECT_EQ(log.callsOf(kDetonation).size(), c.detonates ? 1u : 0u);
