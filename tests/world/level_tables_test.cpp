@@ -25,7 +25,9 @@ TEST(LevelMusicTrack, SkipsTracksOutsideTheRange) {
         {"track 100 skipped, a later 99 returned", {{"111", "100"}, {"111", "99"}}, 99},
         {"a non-number ends the search", {{"112", "x"}, {"111", "12"}}, -1},
         {"the first usable line wins", {{"111", "2"}, {"111", "30"}}, 2},
-        {"names compare exactly", {{"L111", "7"}, {"1110", "8"}}, -1},
+        // Every caller passes the three-character level code, so that is the table's key.
+        {"keyed by the level code: L111 does not name level 111", {{"L111", "7"}}, -1},
+        {"names compare exactly", {{"1110", "8"}, {"11", "9"}}, -1},
         {"negative tracks are skipped", {{"111", "-5"}, {"111", "40"}}, 40},
     };
     for (const auto& c : cases) {
