@@ -324,8 +324,8 @@ void Turn::rebounder() {
     if (r_.type() == 17) r_.setLife(static_cast<std::uint8_t>(r_.life() - 1));
     if (hitsPlayer()) return end();
     const std::uint32_t cell = r_.cell();
-    const std::int32_t ceiling = 32 * mem_.read8(cell + GridCellLayout::kCeiling) - 512;
-    const std::int32_t floorLine = 32 * mem_.read8(cell + GridCellLayout::kFloor) + 128;
+    const std::int32_t ceiling = kHeightUnit * mem_.read8(cell + GridCellLayout::kCeiling) - 512;
+    const std::int32_t floorLine = kHeightUnit * mem_.read8(cell + GridCellLayout::kFloor) + 128;
     const std::int16_t vy = vel_.y();
     std::int16_t newVy = 0;
     if (vy > 0 && pos_.y() > ceiling) {
