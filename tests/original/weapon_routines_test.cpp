@@ -33,7 +33,7 @@ constexpr std::uint16_t kUntouched = 0x7777;
 // Weapon slot routines, run through the layer by their routine ids.
 TEST(WeaponSlotTest, SlotRoutinesSearchCyclicallyAndSelect) {
     using Slots = std::array<std::uint16_t, 5>;
-    constexpr Slots kWeapons{0, 1, 2, 3, 4};
+    static constexpr Slots kWeapons{0, 1, 2, 3, 4};  // static: the local Case struct below copies it
     struct Case {
         const char* name;
         Slots availability;
