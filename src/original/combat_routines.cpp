@@ -47,13 +47,6 @@ constexpr HookEntry kCombatTable[] = {
     {kRoutineDetonateExplosion, detonateExplosionNative},
 };
 
-// Routines run through the chain.
-constexpr std::uint32_t kTriggeredDrop = 0x3B61C;        // (enemy, 0, 0)
-constexpr std::uint32_t kSoundCue = 0x560A4;             // (cue, 0, 0), answered without effect
-constexpr std::uint32_t kPlayerDamageMarked = 0x3DEE8;   // (damage, 5, 0)
-constexpr std::uint32_t kModeObjectDestroyed = 0x5287C;  // slot mode only; no layer answers it
-constexpr std::uint32_t kExplosionEffect = 0x2A3E0;      // (x, y, z)
-
 bool modeFlagSet(PlayerControlMemory mem) { return mem.read8(layout::kNonCampaignModeFlag) != 0; }
 
 // A native copy of the image's sine table for the rotation routines.
@@ -147,18 +140,18 @@ void damageRing(PlayerControlMemory mem, std::uint32_t list, std::uint32_t count
         const std::uint8_t index = mem.read8(cell + GridCellLayout::kOccupantIndex);
         if (occupant == 0) continue;
         if (occupant == kOccupantPlayer) {
-            hooks(view, kPlayerDamageMarked, ring.playerDamage, 5, 0);
+            hooks(view, kRoutineApplyPlayerDamageMarked, ring.playerDamage, 5, 0);
         } else if (occupant > 15) {
             const ObjectRecordView o(mem, objectRecordAddress(mem.read32(layout::kObjectTableAddress), index));
             if (o.isDestroyed()) continue;
             o.setFlags(o.flags() | kObjectFlagDestroyed);
             mem.write8(ImpactLayout::kObjectBytes + index, 0);
-            if (modeFlagSet(mem)) hooks(view, kModeObjectDestroyed, 0, 0, 0);
+            if (modeFlagSet(mem)) hooks(view, kRoutineModeObjectDestroyed, 0, 0, 0);
             o.setCountdown(static_cast<std::uint8_t>((nextRandom(mem) & ring.countdownMask) + ring.countdownBase));
         } else {
             const EnemyRecordView e(mem, enemyRecordAddress(mem.read32(layout::kEnemyPoolBase), index));
             if (!e.isKind(EnemyKind::Queen)) damageEnemy(mem, e.address(), e.health(), 0, combat);
-            hooks(view, kExplosionEffect, static_cast<std::uint32_t>(e.x()),
+            hooks(view, kRoutineExplosionEffect, static_cast<std::uint32_t>(e.x()),
                   static_cast<std::uint32_t>(e.y() + 256), static_cast<std::uint32_t>(e.z()));
         }
     }
@@ -284,7 +277,7 @@ void enemyDeath(PlayerControlMemory mem, std::uint32_t enemy, const OriginalHook
 
     PlayerControlMemory view = mem;
     if (!e.isKind(EnemyKind::Eggs) && !e.isKind(EnemyKind::Queen) && e.dropEntry() != 0xFF) {
-        hooks(view, kTriggeredDrop, enemy, 0, 0);
+        hooks(view, kRoutineDropTriggeredPickup, enemy, 0, 0);
     }
     if (e.velocityY() > 0) e.setVelocityY(static_cast<std::int16_t>(-e.velocityY()));
 
@@ -319,7 +312,7 @@ void enemyDeath(PlayerControlMemory mem, std::uint32_t enemy, const OriginalHook
     if (e.isKind(EnemyKind::Queen)) {
         e.setAnimationFlags(e.animationFlags() & ~kAnimationMirrored);
         startAnimationSequence(mem, enemy, 15);
-        if ((nextRandom(mem) & 3) != 0) hooks(view, kSoundCue, 42, 0, 0);
+        if ((nextRandom(mem) & 3) != 0) hooks(view, kRoutineSoundCue, 42, 0, 0);
         return;
     }
     startAnimationSequence(mem, enemy, deathSequence(kind));

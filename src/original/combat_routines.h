@@ -7,14 +7,9 @@
 
 #include "original/hook_chain.h"
 #include "original/player_control_memory.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineStartAnimationSequence = 0x2EE40;
-inline constexpr std::uint32_t kRoutineEnemyDeath = 0x30518;
-inline constexpr std::uint32_t kRoutineEnemyHurt = 0x30AC0;
-inline constexpr std::uint32_t kRoutineSetHeadingVelocity = 0x3298C;
-inline constexpr std::uint32_t kRoutineDetonateExplosion = 0x362A8;
 
 // Image words of the combat routines besides the records.
 struct CombatLayout {

@@ -7,16 +7,9 @@
 
 #include "original/hook_chain.h"
 #include "original/player_control_memory.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineLinkLevelGeometry = 0x272F0;
-inline constexpr std::uint32_t kRoutineInitLevelHeader = 0x27530;
-inline constexpr std::uint32_t kRoutinePrepareLevelCells = 0x27C68;
-inline constexpr std::uint32_t kRoutineSetDoorFloors = 0x28810;
-inline constexpr std::uint32_t kRoutineSetLevelDoorFloors = 0x28860;
-inline constexpr std::uint32_t kRoutineSetLiftFloors = 0x413F0;
-inline constexpr std::uint32_t kRoutineSetLevelLiftFloors = 0x41448;
 
 // The layer answering the seven level routines; every other id goes to `next`.
 OriginalHook withLevelLoading(const OriginalHook& next);

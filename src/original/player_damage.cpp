@@ -158,7 +158,7 @@ void playerPainReaction(PlayerControlMemory mem, const OriginalHook& chain) {
     } else {
         pain = (nextRandom(mem) & 1) ? 5 : 36;
     }
-    call(mem, chain, kRoutinePainVoice, pain);
+    call(mem, chain, kRoutineSoundCue, pain);
 }
 
 void updatePlayerStatus(PlayerControlMemory mem, const OriginalHook& chain, const StatusTextCallback& text) {

@@ -8,33 +8,9 @@
 
 #include "original/hook_chain.h"
 #include "original/player_control_memory.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineSetPlayerDamageKind = 0x157C4;
-inline constexpr std::uint32_t kRoutineMarkPlayerHurtEvent = 0x34AB4;
-inline constexpr std::uint32_t kRoutineMarkPlayerDeathEvent = 0x34ACC;
-inline constexpr std::uint32_t kRoutineApplyPlayerDamage = 0x3DDE8;
-inline constexpr std::uint32_t kRoutineApplyPlayerDamageMarked = 0x3DEE8;
-inline constexpr std::uint32_t kRoutineApplyPlayerDamageAlias = 0x3DF04;  // same routine as 0x3DDE8
-inline constexpr std::uint32_t kRoutineApplyPlayerDamageWithKick = 0x3DF14;
-inline constexpr std::uint32_t kRoutinePlayerPainReaction = 0x3DF58;
-inline constexpr std::uint32_t kRoutineUpdatePlayerStatus = 0x3DFC0;
-
-// Routines the damage natives call through the chain.
-inline constexpr std::uint32_t kRoutinePlaySound = 0x40460;       // (sound, -1, 0x3FFF)
-inline constexpr std::uint32_t kRoutinePlaySoundOnce = 0x403EC;   // (sound, -1, 0x3FFF)
-inline constexpr std::uint32_t kRoutinePainVoice = 0x560A4;       // (pain value, 0, 0)
-inline constexpr std::uint32_t kRoutineItemTimerEnded = 0x3C8A8;  // (1, 0, 0)
-inline constexpr std::uint32_t kRoutineFrameStatusA = 0x3A120;    // only while the render gate is 1
-inline constexpr std::uint32_t kRoutineFrameStatusB = 0x3A444;
-inline constexpr std::uint32_t kRoutineTextWidth = 0x18450;       // (text) -> width
-inline constexpr std::uint32_t kRoutineDrawStatusText = 0x42EA4;  // (text, x, y)
-inline constexpr std::uint32_t kRoutineModeMessageA = 0x512D0;    // (7, 0, 0)
-inline constexpr std::uint32_t kRoutineModeMessageB = 0x51808;
-inline constexpr std::uint32_t kRoutineModeMessageC = 0x52FB0;
-inline constexpr std::uint32_t kRoutineModeFrame = 0x55DFC;
-inline constexpr std::uint32_t kRoutineFrameEnd = 0x50C40;
 
 inline constexpr std::uint32_t kPlayerDead = 0x20;            // player state flags (658576)
 inline constexpr std::uint32_t kPlayerItemTimerEnded = 0x1000;

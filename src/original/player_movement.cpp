@@ -144,7 +144,7 @@ void playerMoveWithWorld(WorldPlayerState& state, LevelGrid& grid, SineTable sin
             if (type == cell_type::kMildCorrosiveFloor) points = 1;
             if (points != 0) {
                 state.statusFlags |= kStatusOnDamagingFloor;
-                report(kRoutineFloorDamage, points, 5, state, grid);
+                report(kRoutineApplyPlayerDamage, points, 5, state, grid);
             }
             if (type == cell_type::kLethalFloor) lethal();
         }

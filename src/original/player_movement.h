@@ -1,5 +1,5 @@
 #pragma once
-// The player's movement step through the level grid (console routine 0x3D930), the rotation
+// The player's movement step through the level grid (kRoutinePlayerMove), the rotation
 // routines it builds its orientation with, and the walking-speed operations.
 
 #include <array>
@@ -8,16 +8,9 @@
 #include <span>
 
 #include "original/level_grid.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutinePlayerMove = 0x3D930;
-// Reported by the step through its WorldEventCallback, two argument words each.
-inline constexpr std::uint32_t kRoutineZoneLeft = 0x27B40;      // (0, 0)
-inline constexpr std::uint32_t kRoutineZoneEntered = 0x27B6C;   // (new zone id, 0)
-inline constexpr std::uint32_t kRoutineFloorDamage = 0x3DDE8;   // (points, 5): the player damage routine
-inline constexpr std::uint32_t kRoutineLethalFloor = 0x3DD24;   // (lethal-floor argument, 5)
-inline constexpr std::uint32_t kRoutineStepReport = 0x408B0;    // (report value AND mask, 0), every step
 
 // 4096 sine values in 4.12 fixed point indexed by a 12-bit angle; cosine = entry (angle + 1024).
 using SineTable = std::span<const std::int16_t>;

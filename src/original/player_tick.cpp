@@ -46,8 +46,8 @@ void playerTickWithWorld(PlayerTickState& tick, WorldPlayerState& world, LevelGr
         }
         run(kRoutinePlayerAfterMove);
         if (scheduler.passCount == 1) {
-            run(kRoutinePlayerStatus);
-            run(kRoutinePlayerWeapon);
+            run(kRoutineUpdatePlayerStatus);
+            run(kRoutineUpdateWeapon);
         }
         scheduler.next(task);
     }

@@ -8,15 +8,9 @@
 #include <functional>
 
 #include "original/hook_chain.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineUpdateProjectiles = 0x2D234;
-inline constexpr std::uint32_t kRoutineRenderProjectile = 0x2D004;
-inline constexpr std::uint32_t kRoutineProjectileCellTrigger = 0x40DB0;  // a flying record crossed its cell
-inline constexpr std::uint32_t kRoutineEnemyProjectileTrail = 0x41044;
-inline constexpr std::uint32_t kRoutinePlaySoundAt = 0x404F8;            // (sound, position vector, flag)
-inline constexpr std::uint32_t kRoutineProjectileFellThrough = 0x2A684;
 
 // Told about each record before (starting = true) and after its turn, also when the turn throws.
 using ProjectileReport = std::function<void(std::uint32_t record, bool starting)>;
@@ -38,7 +32,7 @@ void addScaledVectors(PlayerControlMemory mem, std::uint32_t positions, std::uin
 // position lies outside the grid.
 bool locateProjectileCell(PlayerControlMemory mem, std::uint32_t record);
 
-// Routine 0x2D234: one tick of every active record. `task` is the running TaskRecord, whose next
+// kRoutineUpdateProjectiles: one tick of every active record. `task` is the running TaskRecord, whose next
 // link becomes the scheduler cursor at the end. With `sweep` the player's shots test the level
 // and the enemies in sub-steps of at most 64 units along their path.
 void updateProjectiles(PlayerControlMemory mem, std::uint32_t task, const OriginalHook& hooks, bool sweep,

@@ -16,16 +16,6 @@ namespace {
 
 using IL = ImpactLayout;
 
-// Routines run through the chain (answered by other layers or the enemy component).
-constexpr std::uint32_t kPlayerDamageMarked = 0x3DEE8;    // (damage, 5, 0)
-constexpr std::uint32_t kPlayerDamageWithKick = 0x3DF14;  // (damage, heading, 3)
-constexpr std::uint32_t kModeEnemyDamage = 0x51360;       // slot mode only; no layer answers it
-constexpr std::uint32_t kModeObjectDestroyed = 0x5287C;   // slot mode only; no layer answers it
-constexpr std::uint32_t kSoundCue = 0x560A4;
-constexpr std::uint32_t kHitEffect = 0x2A6E0;             // (record, effect code, 0)
-constexpr std::uint32_t kExplosionEffect = 0x2A3E0;       // (x, y, z)
-constexpr std::uint32_t kImpactMark = 0x2A4E8;            // (record, surface code, 0)
-
 constexpr PlayerControlResult kHit = 0xFFFFFFFF;
 
 // Cell types and occupant codes the level tests single out.
@@ -135,14 +125,14 @@ void detonateProjectile(PlayerControlMemory mem, std::uint32_t record, const Ori
 void projectileBurst(PlayerControlMemory mem, std::uint32_t record, std::int32_t heightOffset, const OriginalHook& hooks) {
     const auto p = ProjectileRecordView(mem, record).position();
     PlayerControlMemory view = mem;
-    hooks(view, kExplosionEffect, signExtend(p.x()), signExtend(p.y() + heightOffset), signExtend(p.z()));
+    hooks(view, kRoutineExplosionEffect, signExtend(p.x()), signExtend(p.y() + heightOffset), signExtend(p.z()));
 }
 
 void projectileImpactMark(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks) {
     const std::uint8_t type = mem.read8(ProjectileRecordView(mem, record).cell() + GridCellLayout::kType);
     const std::uint32_t surface = type == kCellQuiet ? 1 : type == kCellMolten ? 2 : 0;
     PlayerControlMemory view = mem;
-    hooks(view, kImpactMark, record, surface, 0);
+    hooks(view, kRoutineImpactMark, record, surface, 0);
 }
 
 PlayerControlResult projectileLevelImpact(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks) {
@@ -219,9 +209,9 @@ PlayerControlResult projectileHitsPlayer(PlayerControlMemory mem, std::uint32_t 
     if (std::abs(p.z() - mem.readI16(layout::kPlayerPosition + 4)) > 255) return 0;
     PlayerControlMemory view = mem;
     if (type == ProjectileType::kEnemyShot) {
-        hooks(view, kPlayerDamageWithKick, signExtend(r.damage()), signExtend(r.orientation(1)), 3);
+        hooks(view, kRoutineApplyPlayerDamageWithKick, signExtend(r.damage()), signExtend(r.orientation(1)), 3);
     } else {
-        hooks(view, kPlayerDamageMarked, signExtend(r.damage()), 5, 0);
+        hooks(view, kRoutineApplyPlayerDamageMarked, signExtend(r.damage()), 5, 0);
     }
     return kHit;
 }
@@ -318,9 +308,9 @@ void enemyHitReaction(PlayerControlMemory mem, std::uint32_t enemy, std::uint32_
     const std::uint8_t kind = e.kind();
     if (kind == 0 || kind >= 15) return;
     PlayerControlMemory view = mem;
-    if (e.isKind(EnemyKind::Queen) && (nextRandom(mem) & 7) == 0) hooks(view, kSoundCue, 4, 0, 0);
+    if (e.isKind(EnemyKind::Queen) && (nextRandom(mem) & 7) == 0) hooks(view, kRoutineSoundCue, 4, 0, 0);
     const std::uint32_t code = kind == 13 ? 10 : kind <= 9 ? 9 : 8;
-    hooks(view, kHitEffect, record, code, 0);
+    hooks(view, kRoutineHitEffect, record, code, 0);
 }
 
 PlayerControlResult damageEnemy(PlayerControlMemory mem, std::uint32_t enemy, std::int16_t damage,
@@ -330,13 +320,13 @@ PlayerControlResult damageEnemy(PlayerControlMemory mem, std::uint32_t enemy, st
     if (!mode && (e.recoveryTimer() != 0 || e.aiState() >= static_cast<std::uint8_t>(EnemyAiState::Hurt))) return 0;
     if (e.aiState() == 4 && e.isKind(EnemyKind::Colonist)) return 0;
     PlayerControlMemory view = mem;
-    if (mode) return hooks(view, kModeEnemyDamage, mem.read8(ImpactLayout::kLastHitEnemy), signExtend(damage), 0);
+    if (mode) return hooks(view, kRoutineModeEnemyDamage, mem.read8(ImpactLayout::kLastHitEnemy), signExtend(damage), 0);
 
     e.setHealth(static_cast<std::int16_t>(e.health() - damage));
-    if (e.isKind(EnemyKind::Queen) && e.health() <= 25) hooks(view, kSoundCue, 32, 0, 0);
+    if (e.isKind(EnemyKind::Queen) && e.health() <= 25) hooks(view, kRoutineSoundCue, 32, 0, 0);
     if (e.health() > 0) return hooks(view, kRoutineEnemyHurt, enemy, 0, 0);
 
-    if (e.isKind(EnemyKind::Leaper) && (nextRandom(mem) & 1) == 1) hooks(view, kSoundCue, 30, 0, 0);
+    if (e.isKind(EnemyKind::Leaper) && (nextRandom(mem) & 1) == 1) hooks(view, kRoutineSoundCue, 30, 0, 0);
     const std::uint8_t kind = e.kind();
     if (explosive != 0 && kind >= 2 && kind <= 14 && !e.isKind(EnemyKind::Queen) && !e.isKind(EnemyKind::Colonist)) {
         e.setFlags(e.flags() | kEnemyFlagRemoveOnDying);
@@ -354,7 +344,7 @@ void damageLevelObject(PlayerControlMemory mem, std::uint8_t index, std::int16_t
     if (modeFlagSet(mem) && mem.read8(ImpactLayout::kSecondModeFlag) != 0) {
         mem.write8(ImpactLayout::kObjectBytes + index, 0);
         PlayerControlMemory view = mem;
-        hooks(view, kModeObjectDestroyed, 0, 0, 0);
+        hooks(view, kRoutineModeObjectDestroyed, 0, 0, 0);
     }
 }
 

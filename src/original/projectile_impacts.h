@@ -8,19 +8,9 @@
 
 #include "original/hook_chain.h"
 #include "original/player_control_memory.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineStepProjectileBack = 0x29B50;
-inline constexpr std::uint32_t kRoutineProjectileCellImpact = 0x29BC8;
-inline constexpr std::uint32_t kRoutineProjectileLevelImpact = 0x29D38;
-inline constexpr std::uint32_t kRoutineProjectileHitsEnemy = 0x29F18;
-inline constexpr std::uint32_t kRoutineProjectileHitsPlayer = 0x2A1E8;
-inline constexpr std::uint32_t kRoutineEnemyHitReaction = 0x2A860;
-inline constexpr std::uint32_t kRoutineDamageEnemy = 0x30DC4;
-inline constexpr std::uint32_t kRoutineDamageLevelObject = 0x3687C;
-// Not a console address: the enemy component counts flame kills reported through it.
-inline constexpr std::uint32_t kRoutineReportFlameKill = 0x600000;
 
 // Image words the hit tests read and write besides the records.
 struct ImpactLayout {
@@ -47,11 +37,11 @@ std::int16_t levelHeightAt(PlayerControlMemory mem, std::uint32_t gx, std::uint3
 void stepProjectileBack(PlayerControlMemory mem, std::uint32_t record);
 // Zeroes the record's velocity.
 void stopProjectile(PlayerControlMemory mem, std::uint32_t record);
-// Runs the explosion (0x362A8) at the record's position vector and cell.
+// Runs the explosion (kRoutineDetonateExplosion) at the record's position vector and cell.
 void detonateProjectile(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks);
-// Runs the explosion effect (0x2A3E0) at the record's position, heightOffset above it.
+// Runs the explosion effect (kRoutineExplosionEffect) at the record's position, heightOffset above it.
 void projectileBurst(PlayerControlMemory mem, std::uint32_t record, std::int32_t heightOffset, const OriginalHook& hooks);
-// Runs the impact mark (0x2A4E8) with the surface code of the record's cell.
+// Runs the impact mark (kRoutineImpactMark) with the surface code of the record's cell.
 void projectileImpactMark(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks);
 
 // The tests: 0xFFFFFFFF on a hit, else 0.

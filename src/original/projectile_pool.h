@@ -9,16 +9,9 @@
 
 #include "original/hook_chain.h"
 #include "original/player_control_memory.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineFreeProjectileRecord = 0x2A2A4;
-inline constexpr std::uint32_t kRoutineResetProjectilePool = 0x2A2BC;
-inline constexpr std::uint32_t kRoutineAllocProjectileRecord = 0x2A32C;
-inline constexpr std::uint32_t kRoutineLinkProjectileRecord = 0x2A348;
-inline constexpr std::uint32_t kRoutineRemoveProjectileRecord = 0x2A36C;
-// Run with (record, 0, 0) when a bouncing explosive (type 6 or 15) leaves the active list.
-inline constexpr std::uint32_t kRoutineBouncingExplosiveRemoved = 0x44FA0;
 
 // Rebuilds the pool from the base word at 2319108: empty active list, every record harmless with
 // its vector addresses fixed, free list from record 127 down to record 0. Fields it does not
@@ -38,7 +31,7 @@ void freeProjectileRecord(PlayerControlMemory mem, std::uint32_t record);
 void linkProjectileRecord(PlayerControlMemory mem, std::uint32_t record);
 
 // Unlinks the record from the active list and clears its links; it does not free it. A bouncing
-// explosive (type 6 or 15) first runs routine 0x44FA0 with (record, 0, 0) through `hooks`.
+// explosive (type 6 or 15) first runs kRoutineBouncingExplosiveRemoved with (record, 0, 0) through `hooks`.
 void removeProjectileRecord(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks);
 
 // The same routines as natives of a hook layer (the record is a0; answers as the console

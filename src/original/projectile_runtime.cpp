@@ -7,6 +7,7 @@
 #include "original/projectile_pool.h"
 #include "original/projectile_spawn.h"
 #include "original/random_state.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 namespace {
@@ -18,22 +19,22 @@ bool notFlame(std::uint32_t, std::uint32_t kind, std::uint32_t) { return (kind &
 
 // Who answers what in this layer.
 constexpr std::array<HookEntry, 16> kProjectileRoutines{{
-    {0x100EC, nextRandomNative},
-    {0x29B50, stepProjectileBackNative},
-    {0x29BC8, projectileCellImpactNative},
-    {0x29D38, projectileLevelImpactNative},
-    {0x29F18, projectileHitsEnemyNative},  // aimed false
-    {0x2A1E8, projectileHitsPlayerNative},
-    {0x2A2A4, freeProjectileRecordNative},
-    {0x2A2BC, resetProjectilePoolNative},
-    {0x2A32C, allocProjectileRecordNative},
-    {0x2A348, linkProjectileRecordNative},
-    {0x2A36C, removeProjectileRecordNative},
-    {0x2A860, enemyHitReactionNative},
-    {0x2AE64, spawnPlayerProjectileNative, notFlame},
-    {0x2D234, updateProjectilesNative},
-    {0x30DC4, damageEnemyNative},
-    {0x3687C, damageLevelObjectNative},
+    {kRoutineNextRandom, nextRandomNative},
+    {kRoutineStepProjectileBack, stepProjectileBackNative},
+    {kRoutineProjectileCellImpact, projectileCellImpactNative},
+    {kRoutineProjectileLevelImpact, projectileLevelImpactNative},
+    {kRoutineProjectileHitsEnemy, projectileHitsEnemyNative},  // aimed false
+    {kRoutineProjectileHitsPlayer, projectileHitsPlayerNative},
+    {kRoutineFreeProjectileRecord, freeProjectileRecordNative},
+    {kRoutineResetProjectilePool, resetProjectilePoolNative},
+    {kRoutineAllocProjectileRecord, allocProjectileRecordNative},
+    {kRoutineLinkProjectileRecord, linkProjectileRecordNative},
+    {kRoutineRemoveProjectileRecord, removeProjectileRecordNative},
+    {kRoutineEnemyHitReaction, enemyHitReactionNative},
+    {kRoutineSpawnPlayerProjectile, spawnPlayerProjectileNative, notFlame},
+    {kRoutineUpdateProjectiles, updateProjectilesNative},
+    {kRoutineDamageEnemy, damageEnemyNative},
+    {kRoutineDamageLevelObject, damageLevelObjectNative},
 }};
 
 }  // namespace

@@ -9,9 +9,9 @@ namespace morvath::original {
 OriginalHook withProjectileRuntime(const OriginalHook& next);
 
 // The flight and spawn routines as natives of a hook layer.
-// 0x2D234 (task): one flight pass without report and without the sweep; answers 0.
+// kRoutineUpdateProjectiles (task): one flight pass without report and without the sweep; answers 0.
 PlayerControlResult updateProjectilesNative(const HookCall& call);
-// 0x2AE64 (speed, kind): a player's shot with aim offset 0; answers the spawn's result.
+// kRoutineSpawnPlayerProjectile (speed, kind): a player's shot with aim offset 0; answers the spawn's result.
 PlayerControlResult spawnPlayerProjectileNative(const HookCall& call);
 
 }  // namespace morvath::original

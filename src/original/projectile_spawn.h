@@ -16,7 +16,7 @@ struct PlayerShotLayout {
     static constexpr std::uint32_t kRotationMatrix = layout::kRotationMatrix;  // rewritten by every rotation
 };
 
-// Routine 0x2AE64: spawns a shot of `kind` (0 pistol, 1 shotgun, 2 carbine, 4 autogun; 3 keeps the
+// kRoutineSpawnPlayerProjectile: spawns a shot of `kind` (0 pistol, 1 shotgun, 2 carbine, 4 autogun; 3 keeps the
 // record's life, damage and bounce and aims `aimOffset` to the side). Answers 0 when no record
 // was free or the spawn point lies outside the grid, 0xFFFFFFFF when the shot was fired, also
 // when it struck the level at once. A record that is not linked is always freed.

@@ -1,6 +1,6 @@
 #pragma once
-// The console game's random generator: six 32-bit words of the image, advanced by routine
-// 0x100EC. Every random decision of the simulation draws from it, so replays and co-op depend on
+// The console game's random generator: six 32-bit words of the image, advanced by
+// kRoutineNextRandom. Every random decision of the simulation draws from it, so replays and co-op depend on
 // it staying in the image and nowhere else.
 
 #include <cstdint>
@@ -8,10 +8,9 @@
 #include "original/hook_chain.h"
 #include "original/image_layout.h"
 #include "original/player_control_memory.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineNextRandom = 0x100EC;
 
 // A view of the six state words w0..w5 at image 657840.
 class RandomState {
@@ -43,7 +42,7 @@ private:
 // One step: v = w1 + w4 + (carry of that sum) + w5 + 1 (mod 2^32); all six words become v.
 std::uint32_t nextRandom(PlayerControlMemory mem);
 
-// Routine 0x100EC as a native of a hook layer: answers the new random value.
+// kRoutineNextRandom as a native of a hook layer: answers the new random value.
 PlayerControlResult nextRandomNative(const HookCall& call);
 
 }  // namespace morvath::original

@@ -11,6 +11,7 @@
 
 #include "original/hook_chain.h"
 #include "original/player_control_memory.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 
@@ -43,14 +44,6 @@ struct RenderGeometryLayout {
     static constexpr std::uint32_t kViewSpaceZ = 658320;           // i32
     static constexpr std::uint32_t kRelativePosition = 658328;     // 3 × i16, object position - eye
 };
-
-// Routine ids answered by withNativeRenderGeometry.
-inline constexpr std::uint32_t kRoutineLoadGeometryRotation = 0x46E4C;
-inline constexpr std::uint32_t kRoutineLoadGeometryTranslation = 0x46EC4;
-inline constexpr std::uint32_t kRoutineScaleMatrix = 0x46EF4;
-inline constexpr std::uint32_t kRoutineMultiplyMatrices = 0x47294;
-inline constexpr std::uint32_t kRoutineRotationFromAngles = 0x47630;
-inline constexpr std::uint32_t kRoutineSetMatrixTranslation = 0x477F8;
 
 using Matrix3 = std::array<std::array<std::int16_t, 3>, 3>;
 using Vector3i16 = std::array<std::int16_t, 3>;

@@ -8,15 +8,10 @@
 #include <functional>
 
 #include "original/image_layout.h"
+#include "original/routine_ids.h"
 #include "original/task_record.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineTaskInit = 0x12258;
-inline constexpr std::uint32_t kRoutineTaskInsert = 0x122C0;
-inline constexpr std::uint32_t kRoutineTaskCreate = 0x12364;
-inline constexpr std::uint32_t kRoutineTaskRemove = 0x12394;
-inline constexpr std::uint32_t kRoutineTaskNext = 0x13F34;
 
 // Records are named by image offset. A record's index is (offset - pool base) >> 5, so the low
 // five bits of the difference are ignored; an offset whose index lies outside the pool throws

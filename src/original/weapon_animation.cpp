@@ -83,7 +83,7 @@ void updateWeapon(PlayerControlMemory mem, const OriginalHook& hooks) {
     stepAnimation(mem, W::kAnimation);
     if (anim.hasFlag(kAnimationEvent)) {
         const std::uint16_t event = anim.eventArgument();
-        run(kRoutineWeaponEventSound, event, kAllBits, kAllBits);
+        run(kRoutinePlaySoundOnce, event, kAllBits, kAllBits);
         if (event != kSilentEvent) {
             run(kRoutineWeaponEventReport, event, word(mem.readI16(layout::kPlayerPosition)),
                 word(mem.readI16(layout::kPlayerPosition + 4)));

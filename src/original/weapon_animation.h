@@ -5,14 +5,9 @@
 #include <cstdint>
 
 #include "original/hook_chain.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineWeaponEventSound = 0x403EC;
-inline constexpr std::uint32_t kRoutineWeaponEventReport = 0x51948;
-inline constexpr std::uint32_t kRoutineFlameIdle = 0x59EDD;
-inline constexpr std::uint32_t kRoutineUploadWeaponFrame = 0x27F54;
-inline constexpr std::uint32_t kRoutineDrawWeaponSprite = 0x285F4;
 
 // Starts the program of the current animation state from its first frame; does nothing while
 // the weapon has no animation table.

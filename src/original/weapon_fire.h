@@ -1,15 +1,12 @@
 #pragma once
 // The fire routines of the pistol, the shotgun and the carbine. The caller has written the eye
 // position, the view angles and the shooter's forward speed; each shot is spawned through the
-// chain (routine 0x2AE64), and a shot that fails to spawn spends no ammunition.
+// chain (kRoutineSpawnPlayerProjectile), and a shot that fails to spawn spends no ammunition.
 
 #include "original/hook_chain.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
-
-inline constexpr std::uint32_t kRoutineSpawnPlayerProjectile = 0x2AE64;
-inline constexpr std::uint32_t kRoutineMuzzleFlash = 0x2ACAC;   // pistol and shotgun, after a shot
-inline constexpr std::uint32_t kRoutineModeShotReport = 0x51CC4;  // only while the mode flag is set
 
 void firePistol(PlayerControlMemory mem, const OriginalHook& hooks);
 // One shell; also kicks the view away from the shot.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "original/animation_state.h"
+#include "original/routine_ids.h"
 #include "original/weapon_animation.h"
 #include "original/weapon_fire.h"
 #include "original/weapon_slots.h"
@@ -55,19 +56,19 @@ PlayerControlResult selectAnimation(const HookCall& c) {
 
 // Who answers what in this layer.
 constexpr std::array<HookEntry, 13> kWeaponRoutines{{
-    {0x28280, runCommands},   // runAnimationCommands (AnimationState)
-    {0x2840C, step},          // stepAnimation (AnimationState)
-    {0x2B4A4, pistol},        // firePistol
-    {0x2B4F0, shotgun},       // fireShotgun
-    {0x2B548, carbine},       // fireCarbine
-    {0x38628, hasOther},      // hasOtherWeaponSlot
-    {0x386D4, nextSlot},      // nextWeaponSlot
-    {0x38814, discard},       // discardWeaponSlot
-    {0x38958, selectFirst},   // selectFirstWeaponSlot
-    {0x389A8, selectSlot},    // selectWeaponSlot (slot)
-    {0x3E228, update},        // updateWeapon
-    {0x3F9C4, start},         // startWeaponAnimation
-    {0x3FA98, selectAnimation},  // selectWeaponAnimation (weapon)
+    {kRoutineRunAnimationCommands, runCommands},
+    {kRoutineStepAnimation, step},
+    {kRoutineFirePistol, pistol},
+    {kRoutineFireShotgun, shotgun},
+    {kRoutineFireCarbine, carbine},
+    {kRoutineHasOtherWeaponSlot, hasOther},
+    {kRoutineNextWeaponSlot, nextSlot},
+    {kRoutineDiscardWeaponSlot, discard},
+    {kRoutineSelectFirstWeaponSlot, selectFirst},
+    {kRoutineSelectWeaponSlot, selectSlot},
+    {kRoutineUpdateWeapon, update},
+    {kRoutineStartWeaponAnimation, start},
+    {kRoutineSelectWeaponAnimation, selectAnimation},
 }};
 
 }  // namespace

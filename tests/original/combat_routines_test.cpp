@@ -10,6 +10,7 @@
 #include "original/projectile_impacts.h"
 #include "original/random_state.h"
 #include "original/render_geometry.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 namespace {
@@ -18,10 +19,6 @@ using fixtures::CombatArena;
 using fixtures::CombatRecords;
 using Call = fixtures::ScriptedRoutines::Call;
 
-constexpr std::uint32_t kTriggeredDrop = 0x3B61C;
-constexpr std::uint32_t kSoundCue = 0x560A4;
-constexpr std::uint32_t kPlayerDamageMarked = 0x3DEE8;
-constexpr std::uint32_t kExplosionEffect = 0x2A3E0;
 constexpr std::uint16_t kNoSequence = 0xFFFF;  // what the fixture leaves before any sequence starts
 
 std::uint16_t tally(PlayerControlMemory mem, std::uint32_t kind) { return mem.read16(layout::kTallies + 2 * kind); }
@@ -147,7 +144,7 @@ TEST(EnemyDeath, TalliesDropAndDeathSequenceByKind) {
         EXPECT_EQ(arena.mem.read8(cell + GridCellLayout::kOccupant), 0) << "the cell is freed";
         EXPECT_EQ(e.sequenceNumber(), c.sequence);
         for (const auto& [kind, count] : c.tallies) EXPECT_EQ(tally(arena.mem, kind), count) << "kind " << kind;
-        EXPECT_EQ(arena.routines.callsOf(kTriggeredDrop).size(), c.dropRequested ? 1u : 0u);
+        EXPECT_EQ(arena.routines.callsOf(kRoutineDropTriggeredPickup).size(), c.dropRequested ? 1u : 0u);
     }
 }
 
@@ -171,8 +168,8 @@ TEST(EnemyDeath, TheQueensDeathCueFollowsTheRandomGenerator) {
         enemyDeath(arena.mem, queen.address(), arena.innermost);
         EXPECT_EQ(queen.sequenceNumber(), 15);
         EXPECT_EQ(queen.animationFlags() & kAnimationMirrored, 0);
-        const std::vector<Call> expected = c.cue ? std::vector<Call>{{kSoundCue, 42, 0, 0}} : std::vector<Call>{};
-        EXPECT_EQ(arena.routines.callsOf(kSoundCue), expected);
+        const std::vector<Call> expected = c.cue ? std::vector<Call>{{kRoutineSoundCue, 42, 0, 0}} : std::vector<Call>{};
+        EXPECT_EQ(arena.routines.callsOf(kRoutineSoundCue), expected);
     }
 }
 
@@ -251,7 +248,7 @@ struct BlastScene {
     void putPlayerAt(int column, int row) {
         arena.editCell(column, row, [](GridCell& cell) { cell.occupant = kOccupantPlayer; });
     }
-    std::vector<Call> playerDamage() const { return arena.routines.callsOf(kPlayerDamageMarked); }
+    std::vector<Call> playerDamage() const { return arena.routines.callsOf(kRoutineApplyPlayerDamageMarked); }
     std::uint32_t innerEntry(int j) const { return arena.mem.read32(CombatLayout::kInnerRingCells + 4 * j); }
     std::uint32_t outerEntry(int k) const { return arena.mem.read32(CombatLayout::kOuterRingCells + 4 * k); }
 };
@@ -279,7 +276,7 @@ TEST(Explosion, PlayerTakes50InTheInnerRingAnd25InTheOuter) {
         if (c.damage == 0) {
             EXPECT_TRUE(s.playerDamage().empty());
         } else {
-            EXPECT_EQ(s.playerDamage(), (std::vector<Call>{{kPlayerDamageMarked, c.damage, 5, 0}}));
+            EXPECT_EQ(s.playerDamage(), (std::vector<Call>{{kRoutineApplyPlayerDamageMarked, c.damage, 5, 0}}));
         }
     }
 }
@@ -350,10 +347,10 @@ TEST_F(ExplosionTest, EnemiesDieTheQueenAndRecoveringEnemiesOnlyGetTheEffect) {
     EXPECT_EQ(guard.flags() & kEnemyFlagRemoveOnDying, 0) << "explosions deal damage as non-explosive";
     EXPECT_EQ(queen.health(), 800);
     EXPECT_EQ(hurt.health(), 50);
-    EXPECT_EQ(arena.routines.callsOf(kExplosionEffect),
-              (std::vector<Call>{{kExplosionEffect, 0, 288, 0xFFFFFE00},
-                                 {kExplosionEffect, 512, 256, 0},
-                                 {kExplosionEffect, 0, 256, 1024}}));
+    EXPECT_EQ(arena.routines.callsOf(kRoutineExplosionEffect),
+              (std::vector<Call>{{kRoutineExplosionEffect, 0, 288, 0xFFFFFE00},
+                                 {kRoutineExplosionEffect, 512, 256, 0},
+                                 {kRoutineExplosionEffect, 0, 256, 1024}}));
     EXPECT_TRUE(arena.routines.callsOf(kRoutineEnemyDeath).empty()) << "answered by the blast's own combat layer";
 }
 

@@ -127,7 +127,7 @@ TEST_F(PlayerDamageTest, ModeFlagShortensThePauseAndWritesEvents) {
     mem.write8(layout::kNonCampaignModeFlag, 1);
     loot.setHealth(10);
     std::vector<std::uint16_t> events;
-    routines.onCall(kRoutinePainVoice, [&](const Call&) {
+    routines.onCall(kRoutineSoundCue, [&](const Call&) {
         events.push_back(mem.read16(layout::kPlayerEventWord));
         return 0u;
     });
@@ -160,7 +160,7 @@ TEST_F(PlayerDamageTest, PainReactionDependsOnHealthAndTheRandomDraws) {
         seedRandom(c.firstDraw);
         chain(mem, kRoutinePlayerPainReaction, 0, 0, 0);
         std::vector<std::uint32_t> pain;
-        for (const auto& call : routines.callsOf(kRoutinePainVoice)) pain.push_back(call.a0);
+        for (const auto& call : routines.callsOf(kRoutineSoundCue)) pain.push_back(call.a0);
         EXPECT_EQ(pain, c.pain) << c.name;
     }
 }

@@ -120,9 +120,9 @@ TEST(PlayerMoveTest, FloorEffectsWhileStandingOnTheFloor) {
         std::vector<Report> perStep;
         bool damagingBit;
     } cases[] = {
-        {"corrosive floor: 5 points", 'c', 0, 0, {{kRoutineFloorDamage, 5, 5}}, true},
-        {"molten floor: 10 points", 'm', 0, 0, {{kRoutineFloorDamage, 10, 5}}, true},
-        {"mildly corrosive floor: 1 point", 'w', 0, 0, {{kRoutineFloorDamage, 1, 5}}, true},
+        {"corrosive floor: 5 points", 'c', 0, 0, {{kRoutineApplyPlayerDamage, 5, 5}}, true},
+        {"molten floor: 10 points", 'm', 0, 0, {{kRoutineApplyPlayerDamage, 10, 5}}, true},
+        {"mildly corrosive floor: 1 point", 'w', 0, 0, {{kRoutineApplyPlayerDamage, 1, 5}}, true},
         {"a ramp reports nothing", '1', 0, 0, {}, false},
         {"a slow floor reports nothing", 's', 0, 0, {}, false},
         {"guard A stops damaging floors", 'c', 30, 0, {}, false},
@@ -163,7 +163,7 @@ TEST(PlayerMoveTest, NoFloorEffectsOnAStepThatChangesTheHeight) {
     EXPECT_TRUE(walk.events().empty());
     walk.state.vz = 0;
     walk.step();
-    EXPECT_EQ(walk.events(), (std::vector<Report>{{kRoutineFloorDamage, 5, 5}}));
+    EXPECT_EQ(walk.events(), (std::vector<Report>{{kRoutineApplyPlayerDamage, 5, 5}}));
 
     // Walking up a ramp: the height changes every step and nothing is reported.
     LevelBuilder rising = room('1');

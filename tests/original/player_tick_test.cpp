@@ -56,14 +56,14 @@ TEST_F(PlayerTickTest, RunsTheTaskRoutinesInOrder) {
         std::int16_t y;
     } cases[] = {
         {"standing still", 0, 1, 0,
-         {kRoutinePlayerInput, kRoutinePlayerAfterMove, kRoutinePlayerStatus, kRoutinePlayerWeapon}, 0x3E000, 128},
+         {kRoutinePlayerInput, kRoutinePlayerAfterMove, kRoutineUpdatePlayerStatus, kRoutineUpdateWeapon}, 0x3E000, 128},
         {"later pass skips the status routines", 0, 2, 0, {kRoutinePlayerInput, kRoutinePlayerAfterMove}, 0x3E000, 128},
         {"frozen", kPlayerTickFrozen, 1, 100, {kRoutinePlayerFrozen}, kRoutinePlayerFrozen, 128},
         {"stepping down hands over to the falling routine", 0, 1, 400,
-         {kRoutinePlayerInput, kRoutinePlayerAfterMove, kRoutinePlayerStatus, kRoutinePlayerWeapon},
+         {kRoutinePlayerInput, kRoutinePlayerAfterMove, kRoutineUpdatePlayerStatus, kRoutineUpdateWeapon},
          kRoutinePlayerFalling, 128},
         {"stepping up hands over to the rising routine", 0, 1, -400,
-         {kRoutinePlayerInput, kRoutinePlayerAfterMove, kRoutinePlayerStatus, kRoutinePlayerWeapon},
+         {kRoutinePlayerInput, kRoutinePlayerAfterMove, kRoutineUpdatePlayerStatus, kRoutineUpdateWeapon},
          kRoutinePlayerRising, 128},
     };
     for (const auto& c : cases) {

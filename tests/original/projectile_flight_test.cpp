@@ -13,6 +13,7 @@
 #include "original/projectile_record.h"
 #include "original/projectile_runtime.h"
 #include "original/random_state.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 namespace {
@@ -25,10 +26,6 @@ using RoutineCall = Scripted::Call;
 using Vec = std::array<std::int16_t, 3>;
 
 constexpr std::uint32_t kTask = 0x351900;
-constexpr std::uint32_t kRemovedBouncer = 0x44FA0;
-constexpr std::uint32_t kDetonation = 0x362A8;
-constexpr std::uint32_t kBurst = 0x2A3E0;
-constexpr std::uint32_t kImpactMark = 0x2A4E8;
 
 // What a test puts in flight: the state the record has when its turn begins (the velocity has
 // already been added to the position by then).
@@ -204,7 +201,7 @@ TEST_F(ProjectileFlightTest, SweptShotStopsAtTheWallItWouldHavePassed) {
     EXPECT_EQ(mem.read32(layout::kProjectileFreeHead), r);
     EXPECT_EQ(positionOf(mem, r)[0], 1050);
     EXPECT_EQ(log.callsOf(kRoutineProjectileCellTrigger).size(), 2u);
-    EXPECT_EQ(log.callsOf(kImpactMark).size(), 1u);
+    EXPECT_EQ(log.callsOf(kRoutineImpactMark).size(), 1u);
     EXPECT_EQ(log.callsOf(kRoutinePlaySoundAt), (std::vector<RoutineCall>{{kRoutinePlaySoundAt, 36, position, 0}}));
     EXPECT_EQ(log.callsOf(kRoutineRenderProjectile).size(), 0u);
 }
@@ -240,10 +237,10 @@ TEST_F(ProjectileFlightTest, ThrownExplosiveLandings) {
         const std::uint32_t r = launch({.type = c.type, .at = c.at, .velocity = c.velocity, .bounce = c.bounce});
         tick();
         EXPECT_EQ(active(r), !c.detonates);
-        EXPECT_EQ(log.callsOf(kDetonation).size(), c.detonates ? 1u : 0u);
+        EXPECT_EQ(log.callsOf(kRoutineDetonateExplosion).size(), c.detonates ? 1u : 0u);
         if (c.detonates) {
             // stepped back first, then detonated, then the burst 512 above
-            const auto bursts = log.callsOf(kBurst);
+            const auto bursts = log.callsOf(kRoutineExplosionEffect);
             ASSERT_EQ(bursts.size(), 1u);
             EXPECT_EQ(bursts[0].a1, static_cast<std::uint32_t>(c.at[1] - c.velocity[1] + 512));
             continue;
@@ -251,7 +248,7 @@ TEST_F(ProjectileFlightTest, ThrownExplosiveLandings) {
         EXPECT_EQ(velocityOf(mem, r), c.velocityAfter);
         EXPECT_EQ(ProjectileRecordView(mem, r).bounce(), c.bounceAfter);
         EXPECT_EQ(positionOf(mem, r)[1], c.yAfter);
-        EXPECT_EQ(log.callsOf(kImpactMark).size(), c.at[1] < c.yAfter ? 1u : 0u);
+        EXPECT_EQ(log.callsOf(kRoutineImpactMark).size(), c.at[1] < c.yAfter ? 1u : 0u);
     }
 }
 
@@ -261,11 +258,11 @@ TEST_F(ProjectileFlightTest, BouncerComesToRestAndEndsNextTickThroughItsRemovalR
     ASSERT_TRUE(active(r));
     EXPECT_EQ(velocityOf(mem, r), (Vec{0, 0, 0}));  // bounce 2 is below 4: at rest
     EXPECT_EQ(positionOf(mem, r)[1], 64);
-    EXPECT_EQ(log.callsOf(kRemovedBouncer).size(), 0u);
+    EXPECT_EQ(log.callsOf(kRoutineBouncingExplosiveRemoved).size(), 0u);
 
     tick();
     EXPECT_FALSE(active(r));
-    EXPECT_EQ(log.callsOf(kRemovedBouncer), (std::vector<RoutineCall>{{kRemovedBouncer, r, 0, 0}}));
+    EXPECT_EQ(log.callsOf(kRoutineBouncingExplosiveRemoved), (std::vector<RoutineCall>{{kRoutineBouncingExplosiveRemoved, r, 0, 0}}));
     EXPECT_EQ(mem.read32(layout::kProjectileFreeHead), r);
 }
 
@@ -316,11 +313,11 @@ TEST_F(ProjectileFlightTest, TypeRulesMoveFallAndEnd) {
         {"a flame into a wall steps back and stops", {.type = 3, .at = {1100, 512, 100}, .velocity = {100, 0, 0}},
          false, {0, 0, 0}, 512},
         {"an enemy shot into a wall ends", {.type = 5, .at = {1100, 512, 100}, .velocity = {100, 0, 0}}, true, {}, 0,
-         kImpactMark},
+         kRoutineImpactMark},
         {"an enemy shot in the open trails", {.type = 5, .at = {0, 512, 0}, .velocity = {100, 0, 0}}, false,
          {100, 0, 0}, 512, kRoutineEnemyProjectileTrail},
         {"an unswept shot into a wall ends with a mark", {.type = 0, .at = {1100, 512, 100}, .velocity = {100, 0, 0}},
-         true, {}, 0, kImpactMark},
+         true, {}, 0, kRoutineImpactMark},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,8 +340,8 @@ TEST_F(ProjectileFlightTest, ShotsThatHitThePlayerEnd) {
     struct Case {
         std::uint8_t type;
         std::uint32_t damageRoutine;
-    } cases[] = {{5, 0x3DF14}, {9, 0x3DEE8}, {10, 0x3DEE8}, {13, 0x3DEE8}, {14, 0x3DEE8},
-                 {16, 0x3DEE8}, {17, 0x3DEE8}, {18, 0x3DEE8}};
+    } cases[] = {{5, kRoutineApplyPlayerDamageWithKick}, {9, kRoutineApplyPlayerDamageMarked}, {10, kRoutineApplyPlayerDamageMarked}, {13, kRoutineApplyPlayerDamageMarked}, {14, kRoutineApplyPlayerDamageMarked},
+                 {16, kRoutineApplyPlayerDamageMarked}, {17, kRoutineApplyPlayerDamageMarked}, {18, kRoutineApplyPlayerDamageMarked}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         SetUp();
@@ -384,8 +381,8 @@ TEST_F(ProjectileFlightTest, LastLifeEndsTheRecordAndDetonatesExplosives) {
     tick(true);
     EXPECT_FALSE(active(shot));
     EXPECT_FALSE(active(charge));
-    EXPECT_EQ(log.callsOf(kDetonation).size(), 1u);
-    EXPECT_EQ(log.callsOf(kBurst).size(), 1u);
+    EXPECT_EQ(log.callsOf(kRoutineDetonateExplosion).size(), 1u);
+    EXPECT_EQ(log.callsOf(kRoutineExplosionEffect).size(), 1u);
 }
 
 TEST_F(ProjectileFlightTest, ReportsEachRecordAroundItsTurnInListOrder) {

@@ -6,6 +6,7 @@
 #include "original/combat_routines.h"
 #include "original/image_layout.h"
 #include "original/level_grid.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 using fixtures::CombatArena;
 using Call = fixtures::ScriptedRoutines::Call;
 
-constexpr std::uint32_t kPlayerDamageMarked = 0x3DEE8;
-constexpr std::uint32_t kPlayerDamageWithKick = 0x3DF14;
-constexpr std::uint32_t kModeEnemyDamage = 0x51360;
-constexpr std::uint32_t kExplosionEffect = 0x2A3E0;
-constexpr std::uint32_t kImpactMark = 0x2A4E8;
 constexpr PlayerControlResult kHit = 0xFFFFFFFF;
 
 void setModeFlag(PlayerControlMemory mem) { mem.write8(layout::kNonCampaignModeFlag, 1); }
@@ -186,14 +182,14 @@ TEST(DamageEnemy, InTheSlotModeDamageGoesToItsRoutineExceptForAGuardingColonist)
     for (std::uint8_t kind : {std::uint8_t{11}, std::uint8_t{10}}) {
         CombatArena arena;
         setModeFlag(arena.mem);
-        arena.routines.answer(kModeEnemyDamage, 77);
+        arena.routines.answer(kRoutineModeEnemyDamage, 77);
         arena.mem.write8(ImpactLayout::kLastHitEnemy, 3);
         const auto e = arena.records.enemy({.kind = kind, .health = 100, .aiState = 4, .recoveryTimer = 9});
         const PlayerControlResult result = damageEnemy(arena.mem, e.address(), -2, 0, arena.innermost);
         EXPECT_EQ(e.health(), 100);
         if (kind == 11) {
             EXPECT_EQ(result, 77u);
-            EXPECT_EQ(arena.routines.calls(), (std::vector<Call>{{kModeEnemyDamage, 3, 0xFFFFFFFE, 0}}));
+            EXPECT_EQ(arena.routines.calls(), (std::vector<Call>{{kRoutineModeEnemyDamage, 3, 0xFFFFFFFE, 0}}));
         } else {
             EXPECT_EQ(result, 0u);
             EXPECT_TRUE(arena.routines.calls().empty());
@@ -208,7 +204,7 @@ TEST(DamageEnemy, EndsInTheHurtOrDeathRoutineThroughTheChain) {
     EXPECT_EQ(damageEnemy(arena.mem, e.address(), 10, 0, arena.innermost), 5u);
     EXPECT_EQ(damageEnemy(arena.mem, e.address(), 30, 0, arena.innermost), 6u);
     EXPECT_EQ(arena.routines.calls(),
-              (std::vector<Call>{{kRoutineEnemyHurt, e.address(), 0, 0}, {0x560A4, 32, 0, 0}, {kRoutineEnemyDeath, e.address(), 0, 0}}))
+              (std::vector<Call>{{kRoutineEnemyHurt, e.address(), 0, 0}, {kRoutineSoundCue, 32, 0, 0}, {kRoutineEnemyDeath, e.address(), 0, 0}}))
         << "the QUEEN's cue 32 once her health is 25 or less";
 }
 
@@ -247,7 +243,7 @@ TEST(ProjectileHitsPlayer, EnemyShotsKickOtherShotsMark) {
     projectileHitsPlayer(arena.mem, enemyShot.address(), arena.innermost);
     projectileHitsPlayer(arena.mem, spit.address(), arena.innermost);
     EXPECT_EQ(arena.routines.calls(),
-              (std::vector<Call>{{kPlayerDamageWithKick, 0xFFFFFFFD, 1500, 3}, {kPlayerDamageMarked, 12, 5, 0}}));
+              (std::vector<Call>{{kRoutineApplyPlayerDamageWithKick, 0xFFFFFFFD, 1500, 3}, {kRoutineApplyPlayerDamageMarked, 12, 5, 0}}));
 }
 
 TEST(DamageLevelObject, DestroysAtZeroAndIgnoresWhatIsDestroyed) {
@@ -389,10 +385,10 @@ TEST(ProjectileEffects, BurstMarkAndStop) {
         projectileImpactMark(arena.mem, shot.address(), arena.innermost);
     }
     stopProjectile(arena.mem, shot.address());
-    EXPECT_EQ(arena.routines.calls(), (std::vector<Call>{{kExplosionEffect, 0xFFFFFFFB, 542, 7},
-                                                         {kImpactMark, shot.address(), 1, 0},
-                                                         {kImpactMark, shot.address(), 2, 0},
-                                                         {kImpactMark, shot.address(), 0, 0}}));
+    EXPECT_EQ(arena.routines.calls(), (std::vector<Call>{{kRoutineExplosionEffect, 0xFFFFFFFB, 542, 7},
+                                                         {kRoutineImpactMark, shot.address(), 1, 0},
+                                                         {kRoutineImpactMark, shot.address(), 2, 0},
+                                                         {kRoutineImpactMark, shot.address(), 0, 0}}));
     EXPECT_EQ(shot.velocity().x(), 0);
     EXPECT_EQ(shot.velocity().y(), 0);
     EXPECT_EQ(shot.velocity().z(), 0);

@@ -10,6 +10,7 @@
 #include "fixtures/scripted_routines.h"
 #include "original/image_layout.h"
 #include "original/projectile_record.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 namespace {
@@ -172,7 +173,7 @@ TEST_F(ProjectilePoolTest, BouncingExplosivesRunTheirRoutineBeforeUnlinking) {
         const bool bounces = type == 6 || type == 15;
         if (bounces) {
             ASSERT_EQ(inner.calls().size(), 1u) << int(type);
-            EXPECT_EQ(inner.calls()[0], (fixtures::ScriptedRoutines::Call{0x44FA0, r, 0, 0}));
+            EXPECT_EQ(inner.calls()[0], (fixtures::ScriptedRoutines::Call{kRoutineBouncingExplosiveRemoved, r, 0, 0}));
             EXPECT_EQ(headSeen, r);
         } else {
             EXPECT_TRUE(inner.calls().empty()) << int(type);
@@ -242,16 +243,16 @@ TEST_F(ProjectilePoolTest, NativesAnswerThroughALayerWithTheRecordInA0) {
         {kRoutineRemoveProjectileRecord, removeProjectileRecordNative},
     };
     const OriginalHook chain = makeHookLayer(table, hooks);
-    EXPECT_EQ(chain(mem, 0x2A2BC, 0, 0, 0), 0u);
-    const std::uint32_t r = chain(mem, 0x2A32C, 0, 0, 0);
+    EXPECT_EQ(chain(mem, kRoutineResetProjectilePool, 0, 0, 0), 0u);
+    const std::uint32_t r = chain(mem, kRoutineAllocProjectileRecord, 0, 0, 0);
     EXPECT_EQ(r, kRecord127);
     record(r).setType(ProjectileType::kBouncingExplosiveWithSound);
-    EXPECT_EQ(chain(mem, 0x2A348, r, 0, 0), 0u);
+    EXPECT_EQ(chain(mem, kRoutineLinkProjectileRecord, r, 0, 0), 0u);
     EXPECT_EQ(activeHead(), r);
-    EXPECT_EQ(chain(mem, 0x2A36C, r, 0, 0), 0u);
+    EXPECT_EQ(chain(mem, kRoutineRemoveProjectileRecord, r, 0, 0), 0u);
     EXPECT_EQ(activeHead(), 0u);
-    EXPECT_EQ(inner.callsOf(0x44FA0).size(), 1u);  // run through the layer's next chain
-    EXPECT_EQ(chain(mem, 0x2A2A4, r, 0, 0), 0u);
+    EXPECT_EQ(inner.callsOf(kRoutineBouncingExplosiveRemoved).size(), 1u);  // run through the layer's next chain
+    EXPECT_EQ(chain(mem, kRoutineFreeProjectileRecord, r, 0, 0), 0u);
     EXPECT_EQ(freeHead(), r);
 }
 

@@ -12,6 +12,7 @@
 #include "original/projectile_pool.h"
 #include "original/projectile_record.h"
 #include "original/projectile_runtime.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 namespace {
@@ -147,13 +148,14 @@ TEST_F(ProjectileSpawnTest, VelocityFollowsPitchAndViewAndLeavesTheViewMatrix) {
 TEST_F(ProjectileSpawnTest, LayerPassesFlameSpawnsOnAndAnswersTheOthers) {
     eyeAt(0, 608, 0);
     const OriginalHook chain = withProjectileRuntime(hooks);
-    log.answer(0x2AE64, 0x1234);
-    EXPECT_EQ(chain(mem, 0x2AE64, 5, 3, 7), 0x1234u);
-    EXPECT_EQ(chain(mem, 0x2AE64, 5, 0x103, 0), 0x1234u);
-    EXPECT_EQ(log.calls(), (std::vector<RoutineCall>{{0x2AE64, 5, 3, 7}, {0x2AE64, 5, 0x103, 0}}));
+    log.answer(kRoutineSpawnPlayerProjectile, 0x1234);
+    EXPECT_EQ(chain(mem, kRoutineSpawnPlayerProjectile, 5, 3, 7), 0x1234u);
+    EXPECT_EQ(chain(mem, kRoutineSpawnPlayerProjectile, 5, 0x103, 0), 0x1234u);
+    EXPECT_EQ(log.calls(), (std::vector<RoutineCall>{{kRoutineSpawnPlayerProjectile, 5, 3, 7},
+                                                     {kRoutineSpawnPlayerProjectile, 5, 0x103, 0}}));
     EXPECT_TRUE(activeList().empty());
 
-    EXPECT_EQ(chain(mem, 0x2AE64, 5, 0x102, 0), kFired);  // the low byte is the kind
+    EXPECT_EQ(chain(mem, kRoutineSpawnPlayerProjectile, 5, 0x102, 0), kFired);  // the low byte is the kind
     EXPECT_EQ(log.calls().size(), 2u);
     ASSERT_EQ(activeList().size(), 1u);
     EXPECT_EQ(ProjectileRecordView(mem, activeList()[0]).type(), 2);
@@ -163,18 +165,22 @@ TEST_F(ProjectileSpawnTest, LayerRunsTheFlightPassWithTheTaskItIsGiven) {
     constexpr std::uint32_t kTask = 0x310040;
     mem.write32(kTask + ProjectileFlightLayout::kTaskNext, 0x310060);
     const OriginalHook chain = withProjectileRuntime(hooks);
-    EXPECT_EQ(chain(mem, 0x2D234, kTask, 0, 0), 0u);
+    EXPECT_EQ(chain(mem, kRoutineUpdateProjectiles, kTask, 0, 0), 0u);
     EXPECT_EQ(mem.read32(layout::kTaskCursor), 0x310060u);
     // Pool and random routines answer through the same layer.
-    EXPECT_EQ(chain(mem, 0x2A32C, 0, 0, 0), 0x3515D4u);
-    EXPECT_NE(chain(mem, 0x100EC, 0, 0, 0), 0u);
+    EXPECT_EQ(chain(mem, kRoutineAllocProjectileRecord, 0, 0, 0), 0x3515D4u);
+    EXPECT_NE(chain(mem, kRoutineNextRandom, 0, 0, 0), 0u);
     EXPECT_TRUE(log.calls().empty());
 }
 
 // Every routine of the layer's table is answered by the layer and never reaches the next chain.
 TEST_F(ProjectileSpawnTest, LayerAnswersEveryRoutineOfItsTable) {
-    constexpr std::uint32_t kRoutines[] = {0x100EC, 0x29B50, 0x29BC8, 0x29D38, 0x29F18, 0x2A1E8, 0x2A2A4, 0x2A2BC,
-                                           0x2A32C, 0x2A348, 0x2A36C, 0x2A860, 0x2AE64, 0x2D234, 0x30DC4, 0x3687C};
+    constexpr std::uint32_t kRoutines[] = {
+        kRoutineNextRandom, kRoutineStepProjectileBack, kRoutineProjectileCellImpact,
+        kRoutineProjectileLevelImpact, kRoutineProjectileHitsEnemy, kRoutineProjectileHitsPlayer,
+        kRoutineFreeProjectileRecord, kRoutineResetProjectilePool, kRoutineAllocProjectileRecord,
+        kRoutineLinkProjectileRecord, kRoutineRemoveProjectileRecord, kRoutineEnemyHitReaction,
+        kRoutineSpawnPlayerProjectile, kRoutineUpdateProjectiles, kRoutineDamageEnemy, kRoutineDamageLevelObject};
     for (const std::uint32_t routine : kRoutines) {
         SCOPED_TRACE(routine);
         SetUp();
@@ -184,9 +190,11 @@ TEST_F(ProjectileSpawnTest, LayerAnswersEveryRoutineOfItsTable) {
         const std::uint32_t record = allocProjectileRecord(mem);
         ProjectileRecordView(mem, record).position().setY(512);
         ProjectileRecordView(mem, record).setCell(mem.read32(layout::kGridCellTable) + 16 * 36);
-        if (routine == 0x2A36C) linkProjectileRecord(mem, record);
+        if (routine == kRoutineRemoveProjectileRecord) linkProjectileRecord(mem, record);
         const OriginalHook chain = withProjectileRuntime(hooks);
-        chain(mem, routine, routine == 0x2AE64 || routine == 0x2D234 || routine == 0x3687C ? 0 : record, 0, 0);
+        const bool takesRecord = routine != kRoutineSpawnPlayerProjectile && routine != kRoutineUpdateProjectiles &&
+                                 routine != kRoutineDamageLevelObject;
+        chain(mem, routine, takesRecord ? record : 0, 0, 0);
         EXPECT_TRUE(log.callsOf(routine).empty());
     }
 }

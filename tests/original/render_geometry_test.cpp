@@ -1,4 +1,5 @@
 #include "original/render_geometry.h"
+#include "original/routine_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -135,10 +136,10 @@ TEST_F(RenderGeometryTest, OtherRoutinesGoToNextWithTheSameArguments) {
             seen = a.data();
             return 77;
         });
-    EXPECT_EQ(layer(mem, 0x2D004, args), 77u);
+    EXPECT_EQ(layer(mem, kRoutineRenderProjectile, args), 77u);
     EXPECT_EQ(seen, args);
     GeometryHook overEmpty = withNativeRenderGeometry(GeometryHook{});
-    EXPECT_THROW(overEmpty(mem, 0x2D004, args), std::bad_function_call);
+    EXPECT_THROW(overEmpty(mem, kRoutineRenderProjectile, args), std::bad_function_call);
 }
 
 TEST_F(RenderGeometryTest, ProjectPointNeedsADepthOfAtLeast32) {

@@ -11,6 +11,7 @@
 #include "fixtures/scripted_routines.h"
 #include "original/image_layout.h"
 #include "original/mapped_task_scheduler.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 namespace {
@@ -78,13 +79,13 @@ public:
     std::uint32_t call(std::uint32_t routine, std::uint32_t a0 = 0, std::uint32_t a1 = 0) {
         return chain(mem, routine, a0, a1, 0);
     }
-    void init() override { EXPECT_EQ(call(0x12258), 0u); }
+    void init() override { EXPECT_EQ(call(kRoutineTaskInit), 0u); }
     std::uint32_t create(std::int32_t p, std::uint32_t routine) override {
-        return call(0x12364, static_cast<std::uint32_t>(p), routine);
+        return call(kRoutineTaskCreate, static_cast<std::uint32_t>(p), routine);
     }
-    void insert(std::uint32_t r) override { EXPECT_EQ(call(0x122C0, r), 0u); }
-    void remove(std::uint32_t r) override { EXPECT_EQ(call(0x12394, r), 0u); }
-    void next(std::uint32_t r) override { EXPECT_EQ(call(0x13F34, r), 0u); }
+    void insert(std::uint32_t r) override { EXPECT_EQ(call(kRoutineTaskInsert, r), 0u); }
+    void remove(std::uint32_t r) override { EXPECT_EQ(call(kRoutineTaskRemove, r), 0u); }
+    void next(std::uint32_t r) override { EXPECT_EQ(call(kRoutineTaskNext, r), 0u); }
     std::uint32_t word(std::uint32_t r, std::uint32_t f) override { return mem.read32(r + f); }
     void setWord(std::uint32_t r, std::uint32_t f, std::uint32_t v) override { mem.write32(r + f, v); }
     std::uint32_t activeHead() override { return mem.read32(layout::kTaskActiveHead); }
@@ -100,10 +101,10 @@ protected:
 };
 
 TEST_P(TaskSchedulerTest, CreatesTakeRecordsFrom255DownUntilThePoolIsExhausted) {
-    for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(d->create(50, 0x33CC8), record(255 - i)) << i;
+    for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(d->create(50, kRoutineRunEnemyAI), record(255 - i)) << i;
     EXPECT_EQ(d->freeHead(), 0u);
     const std::vector<std::uint32_t> before = d->activeList();
-    EXPECT_EQ(d->create(50, 0x33CC8), 0u);
+    EXPECT_EQ(d->create(50, kRoutineRunEnemyAI), 0u);
     EXPECT_EQ(d->activeList(), before);  // an exhausted pool changes nothing
     EXPECT_EQ(before.size(), 256u);
 }
@@ -167,7 +168,7 @@ TEST_P(TaskSchedulerTest, NextMovesOnlyTheCursor) {
 TEST_P(TaskSchedulerTest, CreateKeepsTheTaskWordsAndInsertRelinksARecord) {
     d->setWord(record(255), TaskRecordLayout::kOwner, 0x300000);
     d->setWord(record(255), TaskRecordLayout::kWord3, 0xAABBCCDD);
-    const std::uint32_t a = d->create(50, 0x35088);
+    const std::uint32_t a = d->create(50, kRoutineRunEggAI);
     EXPECT_EQ(d->word(a, TaskRecordLayout::kOwner), 0x300000u);
     EXPECT_EQ(d->word(a, TaskRecordLayout::kWord3), 0xAABBCCDDu);
     const std::uint32_t b = d->create(40, 2);
@@ -234,17 +235,21 @@ TEST(MappedTaskScheduler, LeavesTheSameBytesAsTheNativeScheduler) {
         std::uint32_t routine;
         std::uint32_t a0, a1;
     };
-    std::vector<Step> script = {{0x12258, 0, 0}};
+    std::vector<Step> script = {{kRoutineTaskInit, 0, 0}};
     const std::int32_t priorities[] = {50, 20, 50, 10, -3, 50, 0x7FFFFFFF, 20};
-    for (std::int32_t p : priorities) script.push_back({0x12364, static_cast<std::uint32_t>(p), 0x33CC8});
-    script.push_back({0x12394, record(252), 0});  // a middle record
-    script.push_back({0x13F34, record(251), 0});
-    script.push_back({0x12394, record(251), 0});  // the head
-    script.push_back({0x12364, 15, 0x35EBC});
-    script.push_back({0x12394, record(248), 0});  // the tail
-    script.push_back({0x122C0, record(248), 0});
-    script.push_back({0x12394, record(253) + 3, 0});
-    for (int i = 0; i < 260; ++i) script.push_back({0x12364, static_cast<std::uint32_t>(i % 7), 0x355D4});
+    for (std::int32_t p : priorities) {
+        script.push_back({kRoutineTaskCreate, static_cast<std::uint32_t>(p), kRoutineRunEnemyAI});
+    }
+    script.push_back({kRoutineTaskRemove, record(252), 0});  // a middle record
+    script.push_back({kRoutineTaskNext, record(251), 0});
+    script.push_back({kRoutineTaskRemove, record(251), 0});  // the head
+    script.push_back({kRoutineTaskCreate, 15, kRoutineRunColonistAI});
+    script.push_back({kRoutineTaskRemove, record(248), 0});  // the tail
+    script.push_back({kRoutineTaskInsert, record(248), 0});
+    script.push_back({kRoutineTaskRemove, record(253) + 3, 0});
+    for (int i = 0; i < 260; ++i) {
+        script.push_back({kRoutineTaskCreate, static_cast<std::uint32_t>(i % 7), kRoutineRunQueenAI});
+    }
 
     fixtures::ScriptedRoutines inner;
     const OriginalHook chain = withMappedTaskScheduler(inner.hook());
@@ -255,11 +260,11 @@ TEST(MappedTaskScheduler, LeavesTheSameBytesAsTheNativeScheduler) {
         const std::uint32_t answer = chain(mappedMem, step.routine, step.a0, step.a1, 0);
         std::uint32_t expected = 0;
         switch (step.routine) {
-            case 0x12258: s.init(); break;
-            case 0x12364: expected = s.create(static_cast<std::int32_t>(step.a0), step.a1); break;
-            case 0x12394: s.remove(step.a0); break;
-            case 0x13F34: s.next(step.a0); break;
-            case 0x122C0: s.insert(step.a0); break;
+            case kRoutineTaskInit: s.init(); break;
+            case kRoutineTaskCreate: expected = s.create(static_cast<std::int32_t>(step.a0), step.a1); break;
+            case kRoutineTaskRemove: s.remove(step.a0); break;
+            case kRoutineTaskNext: s.next(step.a0); break;
+            case kRoutineTaskInsert: s.insert(step.a0); break;
         }
         ASSERT_EQ(answer, expected);
     }
@@ -275,8 +280,9 @@ TEST(MappedTaskScheduler, OtherIdsGoToTheNextChainUnchanged) {
     inner.answer(0x12365, 77);
     const OriginalHook chain = withMappedTaskScheduler(inner.hook());
     EXPECT_EQ(chain(mem, 0x12365, 1, 2, 3), 77u);
-    EXPECT_EQ(chain(mem, 0x31950, 4, 5, 6), 0u);
-    EXPECT_EQ(inner.calls(), (std::vector<fixtures::ScriptedRoutines::Call>{{0x12365, 1, 2, 3}, {0x31950, 4, 5, 6}}));
+    EXPECT_EQ(chain(mem, kRoutineMoveEnemy, 4, 5, 6), 0u);
+    EXPECT_EQ(inner.calls(),
+              (std::vector<fixtures::ScriptedRoutines::Call>{{0x12365, 1, 2, 3}, {kRoutineMoveEnemy, 4, 5, 6}}));
     EXPECT_TRUE(std::all_of(image.bytes().begin(), image.bytes().end(), [](auto b) { return b == 0; }));
 }
 
@@ -285,7 +291,7 @@ TEST(MappedTaskScheduler, PoolReachingPastTheImageThrowsBeforeChangingAnything) 
     PlayerControlMemory mem = image.view();
     mem.write32(layout::kTaskPoolBase, kMappedImageSize - 4096);
     const OriginalHook chain = withMappedTaskScheduler(OriginalHook{});
-    EXPECT_THROW(chain(mem, 0x12258, 0, 0, 0), std::out_of_range);
+    EXPECT_THROW(chain(mem, kRoutineTaskInit, 0, 0, 0), std::out_of_range);
     EXPECT_EQ(mem.read32(layout::kTaskFreeHead), 0u);
 }
 
@@ -297,7 +303,7 @@ protected:
     std::vector<std::uint32_t> visits;
     void SetUp() override {
         s.init();
-        for (int i = 0; i < 3; ++i) s.create(10 * i, 0x33CC8);
+        for (int i = 0; i < 3; ++i) s.create(10 * i, kRoutineRunEnemyAI);
     }
     // A task routine that only moves on, as the state machines do.
     TaskScheduler::Callback movingOn() {

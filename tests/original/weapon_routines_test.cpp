@@ -6,6 +6,7 @@
 #include "fixtures/animation_program.h"
 #include "original/animation_state.h"
 #include "original/image_layout.h"
+#include "original/routine_ids.h"
 #include "original/weapon_animation.h"
 #include "original/weapon_runtime.h"
 #include "original/weapon_state.h"
@@ -46,19 +47,19 @@ TEST(WeaponSlotTest, SlotRoutinesSearchCyclicallyAndSelect) {
         std::uint16_t animatedAfter;
         Slots weapons = kWeapons;
     } cases[] = {
-        {"next wraps from 3 to 1", {0, 1, 0, 1, 0}, 3, 0x386D4, 0, kYes, 1, {0, 1, 0, 1, 0}, 1},
-        {"next searches upwards first", {1, 0, 0, 0, 1}, 2, 0x386D4, 0, kYes, 4, {1, 0, 0, 0, 1}, 4},
-        {"next with only the current slot is 0", {0, 0, 1, 0, 0}, 2, 0x386D4, 0, 0, 2, {0, 0, 1, 0, 0}, kUntouched},
-        {"has-other finds 1 and changes nothing", {0, 1, 0, 1, 0}, 3, 0x38628, 0, kYes, 3, {0, 1, 0, 1, 0}, kUntouched},
-        {"has-other with only the current slot is 0", {0, 0, 0, 1, 0}, 3, 0x38628, 0, 0, 3, {0, 0, 0, 1, 0}, kUntouched},
-        {"discard from 2 to 4 drops slot 2", {0, 0, 1, 0, 1}, 2, 0x38814, 0, kYes, 4, {0, 0, 0, 0, 1}, 4},
-        {"discard without another slot keeps it", {0, 0, 1, 0, 0}, 2, 0x38814, 0, 0, 2, {0, 0, 1, 0, 0}, kUntouched},
-        {"first slot from slot 0 leaves it available", {1, 1, 0, 0, 0}, 0, 0x38958, 0, 0, 0, {0xFFFF, 1, 0, 0, 0}, 0},
-        {"first slot from slot 3 drops slot 3", {0, 0, 0, 1, 0}, 3, 0x38958, 0, 0, 0, {0xFFFF, 0, 0, 0, 0}, 0},
-        {"select an available slot", {0, 0, 1, 0, 0}, 0, 0x389A8, 2, kYes, 2, {0, 0, 1, 0, 0}, 2},
-        {"select takes the low 16 bits", {0, 0, 1, 0, 0}, 0, 0x389A8, 0xABCD0002, kYes, 2, {0, 0, 1, 0, 0}, 2},
-        {"select an unavailable slot is 0", {1, 0, 0, 0, 0}, 0, 0x389A8, 3, 0, 0, {1, 0, 0, 0, 0}, kUntouched},
-        {"a slot without a weapon starts no animation", {0, 1, 0, 0, 0}, 0, 0x386D4, 0, kYes, 1, {0, 1, 0, 0, 0},
+        {"next wraps from 3 to 1", {0, 1, 0, 1, 0}, 3, kRoutineNextWeaponSlot, 0, kYes, 1, {0, 1, 0, 1, 0}, 1},
+        {"next searches upwards first", {1, 0, 0, 0, 1}, 2, kRoutineNextWeaponSlot, 0, kYes, 4, {1, 0, 0, 0, 1}, 4},
+        {"next with only the current slot is 0", {0, 0, 1, 0, 0}, 2, kRoutineNextWeaponSlot, 0, 0, 2, {0, 0, 1, 0, 0}, kUntouched},
+        {"has-other finds 1 and changes nothing", {0, 1, 0, 1, 0}, 3, kRoutineHasOtherWeaponSlot, 0, kYes, 3, {0, 1, 0, 1, 0}, kUntouched},
+        {"has-other with only the current slot is 0", {0, 0, 0, 1, 0}, 3, kRoutineHasOtherWeaponSlot, 0, 0, 3, {0, 0, 0, 1, 0}, kUntouched},
+        {"discard from 2 to 4 drops slot 2", {0, 0, 1, 0, 1}, 2, kRoutineDiscardWeaponSlot, 0, kYes, 4, {0, 0, 0, 0, 1}, 4},
+        {"discard without another slot keeps it", {0, 0, 1, 0, 0}, 2, kRoutineDiscardWeaponSlot, 0, 0, 2, {0, 0, 1, 0, 0}, kUntouched},
+        {"first slot from slot 0 leaves it available", {1, 1, 0, 0, 0}, 0, kRoutineSelectFirstWeaponSlot, 0, 0, 0, {0xFFFF, 1, 0, 0, 0}, 0},
+        {"first slot from slot 3 drops slot 3", {0, 0, 0, 1, 0}, 3, kRoutineSelectFirstWeaponSlot, 0, 0, 0, {0xFFFF, 0, 0, 0, 0}, 0},
+        {"select an available slot", {0, 0, 1, 0, 0}, 0, kRoutineSelectWeaponSlot, 2, kYes, 2, {0, 0, 1, 0, 0}, 2},
+        {"select takes the low 16 bits", {0, 0, 1, 0, 0}, 0, kRoutineSelectWeaponSlot, 0xABCD0002, kYes, 2, {0, 0, 1, 0, 0}, 2},
+        {"select an unavailable slot is 0", {1, 0, 0, 0, 0}, 0, kRoutineSelectWeaponSlot, 3, 0, 0, {1, 0, 0, 0, 0}, kUntouched},
+        {"a slot without a weapon starts no animation", {0, 1, 0, 0, 0}, 0, kRoutineNextWeaponSlot, 0, kYes, 1, {0, 1, 0, 0, 0},
          kUntouched, {0, 9, 2, 3, 4}},
     };
     for (const auto& c : cases) {
@@ -201,7 +202,7 @@ TEST_F(WeaponAnimationTest, EventIsSeenOnEveryTickOfItsFrame) {
     for (int tick = 1; tick <= 12; ++tick) {
         log = Scripted();
         updateWeapon(mem, hooks);
-        for (const auto& c : log.callsOf(kRoutineWeaponEventSound)) {
+        for (const auto& c : log.callsOf(kRoutinePlaySoundOnce)) {
             (c.a0 == 5 ? soundTicks : silentTicks).push_back(tick);
             EXPECT_EQ(c.a1, 0xFFFFFFFF);
             EXPECT_EQ(c.a2, 0xFFFFFFFF);
@@ -271,13 +272,13 @@ TEST_F(WeaponAnimationTest, LayerAnswersTheAnimationRoutines) {
     program(0, 1, {frameWord(1), frameWord(2)});
     program(2, 1, {frameWord(4)});
     const OriginalHook chain = withWeaponRuntime(log.hook());
-    EXPECT_EQ(chain(mem, 0x3FA98, 0x10000 | kWeapon, 0, 0), 0u);  // the weapon is the low 16 bits
+    EXPECT_EQ(chain(mem, kRoutineSelectWeaponAnimation, 0x10000 | kWeapon, 0, 0), 0u);  // the weapon is the low 16 bits
     EXPECT_EQ(mem.read16(W::kWeapon), kWeapon);
     EXPECT_EQ(shownFrame(), 1);
-    EXPECT_EQ(chain(mem, 0x2840C, W::kAnimation, 0, 0), 0u);
+    EXPECT_EQ(chain(mem, kRoutineStepAnimation, W::kAnimation, 0, 0), 0u);
     EXPECT_EQ(shownFrame(), 2);
     mem.write16(W::kState, 2);
-    EXPECT_EQ(chain(mem, 0x3F9C4, 0, 0, 0), 0u);
+    EXPECT_EQ(chain(mem, kRoutineStartWeaponAnimation, 0, 0, 0), 0u);
     EXPECT_EQ(shownFrame(), 4);
     EXPECT_TRUE(log.calls().empty());
 }

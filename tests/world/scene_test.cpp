@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fixtures/service_doubles.h"
+#include "original/routine_ids.h"
 #include "platform/clock.h"
 
 namespace morvath {
@@ -117,7 +118,7 @@ TEST(Scene, TwoScenesShareNothing) {
     a.survival.runActive = true;
     a.mission.objectiveKinds.push_back(3);
     original::PlayerControlMemory view = a.image();
-    a.countUnhandledRoutine(view, 0x41448, 0, 0, 0);
+    a.countUnhandledRoutine(view, original::kRoutineSetLevelLiftFloors, 0, 0, 0);
 
     EXPECT_NE(a.mappedGameData.bytes().data(), b.mappedGameData.bytes().data());
     EXPECT_EQ(b.image().read32(0x100000), 0u);
@@ -133,9 +134,9 @@ TEST(Scene, TwoScenesShareNothing) {
 TEST(Scene, CountsUnhandledRoutinesAndAnswersZero) {
     Scene scene;
     original::PlayerControlMemory view = scene.image();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.countUnhandledRoutine(view, 0x41448, 1, 2, 3), 0u);
-    scene.countUnhandledRoutine(view, 0x28860, 0, 0, 0);
-    EXPECT_EQ(scene.routineCounts, (std::map<std::uint32_t, std::uint32_t>{{0x28860, 1}, {0x41448, 3}}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.countUnhandledRoutine(view, original::kRoutineSetLevelLiftFloors, 1, 2, 3), 0u);
+    scene.countUnhandledRoutine(view, original::kRoutineSetLevelDoorFloors, 0, 0, 0);
+    EXPECT_EQ(scene.routineCounts, (std::map<std::uint32_t, std::uint32_t>{{original::kRoutineSetLevelDoorFloors, 1}, {original::kRoutineSetLevelLiftFloors, 3}}));
 }
 
 }  // namespace
