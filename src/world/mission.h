@@ -67,7 +67,7 @@ public:
     std::uint8_t briefShowing = 0;
     std::uint8_t levelFinished = 0;
     std::vector<std::uint32_t> objectiveKinds;
-    std::uint32_t missionIndex = kNoMission;
+    std::uint32_t missionIndex = 0;  // kNoMission after a load outside the table
     std::int32_t countdown = 0;
     std::string levelCode;
     original::PlayerControlMemory view;

@@ -17,7 +17,6 @@ namespace layout = original::layout;
 
 namespace {
 
-constexpr std::uint32_t kSineEntries = 4096;
 constexpr const char* kQueenArenaCode = "162";
 constexpr const char* kQueenArenaLevel = "GameData/PS1/CD/SECT12/L162LEV.MAP";
 constexpr const char* kQueenLairFile = "QUEENSAC.MAP";
@@ -67,8 +66,7 @@ void Scene::loadLevelMap() {
 
     refreshGridCopy();
 
-    sineTable.assign(kSineEntries, 0);
-    for (std::uint32_t i = 0; i < kSineEntries; ++i) sineTable[i] = mem.readI16(layout::kSineTable + 2 * i);
+    for (std::uint32_t i = 0; i < sineTable.size(); ++i) sineTable[i] = mem.readI16(layout::kSineTable + 2 * i);
 
     const original::LevelHeaderView header(mem);
     spawnCells.clear();

@@ -4,6 +4,7 @@
 // composer draws from. An ordinary class: the program owns one, self-checks and co-op tests build
 // more, and nothing ties an instance to a global.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -185,7 +186,7 @@ public:
     std::uint32_t playerWord = 0;
     std::uint16_t playerHalf = 0;
 
-    std::vector<std::int16_t> sineTable;  // 4096 entries copied from the image
+    std::array<std::int16_t, 4096> sineTable{};  // copied from the image by every load
 
     std::vector<RenderVertex> displayVertices;
     std::vector<DisplayFace> displayFaces;

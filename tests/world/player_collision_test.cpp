@@ -51,6 +51,10 @@ TEST(PropCollision, FootprintAndHeightBand) {
     } cases[] = {
         {"walking into the footprint", 0, {-500, 0, 0}, {0, 0, 0}, true},
         {"stopping short of the footprint", 0, {-500, 0, 0}, {-300, 0, 0}, false},
+        {"aimed at a footprint far ahead", 0, {-3000, 0, 0}, {-2900, 0, 0}, false},
+        {"walking away from a footprint behind", 0, {-300, 0, 0}, {-800, 0, 0}, false},
+        {"passing right through the footprint", 0, {-500, 0, 0}, {500, 0, 0}, true},
+        {"a still axis strictly inside its range", 0, {-100, 0, -500}, {-100, 0, 0}, true},
         {"ending exactly on the edge", 0, {-500, 0, 0}, {-228, 0, 0}, true},
         {"a graze of the corner (entry t = exit t)", 0, {-328, 0, 128}, {-128, 0, 328}, true},
         {"passing the corner just outside", 0, {-329, 0, 128}, {-129, 0, 328}, false},

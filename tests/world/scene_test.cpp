@@ -38,7 +38,9 @@ TEST(Scene, FreshSceneHoldsTheDefaults) {
     EXPECT_EQ(scene.composerIndex, -1);
     EXPECT_EQ(scene.interpolation, 1.0);
     EXPECT_TRUE(scene.composerFlagA && scene.composerFlagB);
-    EXPECT_EQ(scene.mission.missionIndex, Mission::kNoMission);
+    EXPECT_EQ(scene.mission.missionIndex, 0u) << "a number is 0 until the first load";
+    ASSERT_EQ(scene.sineTable.size(), 4096u) << "the copy holds its 4096 entries from the start";
+    EXPECT_TRUE(std::all_of(scene.sineTable.begin(), scene.sineTable.end(), [](std::int16_t v) { return v == 0; }));
     EXPECT_EQ(scene.exterminationStage, 0u);
     EXPECT_FALSE(scene.survival.runActive);
     EXPECT_TRUE(scene.routineCounts.empty());
