@@ -130,9 +130,8 @@ void playerMoveWithWorld(WorldPlayerState& state, LevelGrid& grid, SineTable sin
     if (state.y == oldY && standing) {
         auto lethal = [&] {
             state.floorGuardB = 0;
-            state.health = 0;
-            report(kRoutineLethalFloor, static_cast<std::uint32_t>(std::int32_t{state.lethalFloorArgument}), 5, state,
-                   grid);
+            state.floorGuardBExtra = 0;
+            report(kRoutineLethalFloor, static_cast<std::uint32_t>(std::int32_t{state.health}), 5, state, grid);
         };
         const std::uint8_t type = standing->type;
         if (state.floorGuardA != 0 || state.floorGuardB != 0) {

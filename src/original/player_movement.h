@@ -3,6 +3,7 @@
 // routines it builds its orientation with, and the walking-speed operations.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -40,13 +41,20 @@ struct WorldPlayerState {
     std::uint16_t impulseAngle = 0;
     std::int16_t floorGuardA = 0;                // copies of the carried protective timers: while
     std::int16_t floorGuardB = 0;                // either is set, damaging floors do nothing
-    std::int16_t health = 0;                     // the Scene's copy of the health; a lethal floor clears it
-    std::int16_t lethalFloorArgument = 0;
+    std::int16_t floorGuardBExtra = 0;           // cleared together with guard B by a lethal floor
+    std::int16_t health = 0;                     // the Scene's copy of the health; a lethal floor reports
+                                                 // it as its damage, so the fall kills whatever is left
     std::uint16_t zone = 0;                      // zone id of the current cell
     std::uint32_t reportMask = 0;
     std::int16_t reportValue = 0;
     RotationMatrix matrix{};                     // rebuilt every step
 };
+
+// Co-op snapshots and replay frames copy the record raw: these offsets and the size are fixed.
+static_assert(offsetof(WorldPlayerState, x) == 0 && offsetof(WorldPlayerState, y) == 2 &&
+              offsetof(WorldPlayerState, z) == 4 && offsetof(WorldPlayerState, offsetX) == 18 &&
+              offsetof(WorldPlayerState, offsetZ) == 20 && offsetof(WorldPlayerState, cellIndex) == 24 &&
+              offsetof(WorldPlayerState, health) == 42 && sizeof(WorldPlayerState) == 72);
 
 inline constexpr std::uint8_t kMoveSlideSlower = 0x02;        // moveFlags: a slide pushes 32 less than vz
 inline constexpr std::uint8_t kStatusOnDamagingFloor = 0x40;  // statusFlags: set on a damaging floor this step

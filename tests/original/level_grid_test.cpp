@@ -98,6 +98,11 @@ TEST(MoveAxisTest, StepClearanceWallAndLedgeRules) {
          cellStart(2) + 712, 0},
         {"retreat cell occupied keeps the start", "#.ho#", {.occupant = 5}, centre(1), 700, 0, 0, centre(1), 0},
         {"diagonal 26 pulls the reach point behind the target", "#.h.#", {.type = 26}, 1100, 24, 0, 0, 1079, 0},
+        {"diagonal 28 moving +x ends behind its solid half", "#.h.#", {.type = 28}, 1100, 24, 0, 0, 1078, 0},
+        {"diagonal 27 moving -x ends on its free side", "#.h.#", {.type = 27}, 1300, -24, 0, 0, 1481, 0},
+        {"diagonal 25 moving -x ends on its free side", "#.h.#", {.type = 25}, 1300, -24, 0, 0, 1480, 0},
+        // The 25 rule sends the reach point forward on a +x move, so the target stands.
+        {"diagonal 25 moving +x reaches its target", "#.h.#", {.type = 25}, 1100, 24, 0, 0, 1124, 0},
     };
     for (const auto& c : cases) {
         LevelBuilder level;
@@ -109,6 +114,23 @@ TEST(MoveAxisTest, StepClearanceWallAndLedgeRules) {
         MoveVector vector{c.d, c.y, 0};
         EXPECT_EQ(grid.moveAlongX(c.from, centre(1), vector, c.flags), c.expected) << c.name;
         EXPECT_EQ(vector.y, c.expectedY) << c.name;
+    }
+}
+
+// Types 26 and 27 swap their rules between the axes.
+TEST(MoveAxisTest, DiagonalRulesAlongZ) {
+    struct Case { const char* name; std::uint8_t type; std::uint32_t from; std::int16_t d; std::uint32_t expected; } cases[] = {
+        {"26 moving -z ends on its free side", 26, 1300, -24, 1481},
+        {"27 moving +z ends behind its solid half", 27, 1100, 24, 1079},
+        {"28 moving +z as along x", 28, 1100, 24, 1078},
+    };
+    for (const auto& c : cases) {
+        LevelBuilder level;
+        level.legend('h', {.type = c.type}).grid({"###", "#.#", "#h#", "#.#", "###"});
+        auto loaded = level.load();
+        const LevelGrid grid = loaded.grid();
+        MoveVector vector{0, 0, c.d};
+        EXPECT_EQ(grid.moveAlongZ(centre(1), c.from, vector, 0), c.expected) << c.name;
     }
 }
 

@@ -127,6 +127,7 @@ TEST(PlayerMoveTest, FloorEffectsWhileStandingOnTheFloor) {
         {"a slow floor reports nothing", 's', 0, 0, {}, false},
         {"guard A stops damaging floors", 'c', 30, 0, {}, false},
         {"guard B stops damaging floors", 'm', 0, 900, {}, false},
+        // The lethal floor's damage is the health mirror (sign-extended): the fall takes all of it.
         {"lethal floor", 'L', 0, 0, {{kRoutineLethalFloor, 0xFFFFFFFE, 5}}, false},
         {"lethal floor acts through the guards", 'L', 30, 900, {{kRoutineLethalFloor, 0xFFFFFFFE, 5}}, false},
     };
@@ -134,19 +135,26 @@ TEST(PlayerMoveTest, FloorEffectsWhileStandingOnTheFloor) {
         Walk walk(room(c.floor), 3, 3);
         walk.state.floorGuardA = c.guardA;
         walk.state.floorGuardB = c.guardB;
-        walk.state.lethalFloorArgument = -2;
-        walk.state.health = 100;
+        walk.state.floorGuardBExtra = 7;
+        walk.state.health = -2;
         for (int step = 0; step < 3; ++step) {
             walk.reports.clear();
             walk.step();
             EXPECT_EQ(walk.events(), c.perStep) << c.name << " step " << step;
             EXPECT_EQ((walk.state.statusFlags & kStatusOnDamagingFloor) != 0, c.damagingBit) << c.name;
         }
-        if (c.floor == 'L') {
-            EXPECT_EQ(walk.state.health, 0) << c.name;
-            EXPECT_EQ(walk.state.floorGuardB, 0) << c.name;
-        }
+        // Only the lethal floor clears guard B and the word after it; the health is the callback's to change.
+        EXPECT_EQ(walk.state.health, -2) << c.name;
+        EXPECT_EQ(walk.state.floorGuardB, c.floor == 'L' ? 0 : c.guardB) << c.name;
+        EXPECT_EQ(walk.state.floorGuardBExtra, c.floor == 'L' ? 0 : 7) << c.name;
     }
+}
+
+TEST(PlayerMoveTest, ALethalFloorReportsTheHealthItTakes) {
+    Walk walk(room('L'), 3, 3);
+    walk.state.health = 100;
+    walk.step();
+    EXPECT_EQ(walk.events(), (std::vector<Report>{{kRoutineLethalFloor, 100, 5}}));
 }
 
 TEST(PlayerMoveTest, NoFloorEffectsOnAStepThatChangesTheHeight) {

@@ -75,12 +75,15 @@ TEST_F(PlayerTickTest, RunsTheTaskRoutinesInOrder) {
         tick = {c.flags, 0, 128, 3, 4, c.forward};
         world.cellIndex = 2 + 2 * 5;
         world.z = 0;
+        const std::uint32_t cursorBefore = scheduler.cursor;
         EXPECT_EQ(run(), c.calls) << c.name;
         EXPECT_EQ(scheduler.word(task, TaskRecordLayout::kRoutine), c.routine) << c.name;
         EXPECT_EQ(world.y, c.y) << c.name;
         if (c.flags & kPlayerTickFrozen) {
             EXPECT_EQ(world.vz, 0) << c.name;
             EXPECT_EQ(world.vx, 0) << c.name;
+            // The frozen routine it hands over to moves the cursor itself.
+            EXPECT_EQ(scheduler.cursor, cursorBefore) << c.name;
         } else {
             EXPECT_EQ(scheduler.cursor, successor) << c.name;
             EXPECT_EQ(world.vz, c.forward) << c.name;
