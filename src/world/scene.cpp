@@ -45,6 +45,10 @@ original::PlayerControlResult Scene::countUnhandledRoutine(original::PlayerContr
     return 0;
 }
 
+original::CarriedLootBlock Scene::carriedLoot() { return original::CarriedLoot(image()).maskedCopy(); }
+
+void Scene::resetCarriedLoot() { original::CarriedLoot(image()).reset(); }
+
 std::string Scene::levelCode(const std::filesystem::path& levelFile) {
     return levelFile.stem().string().substr(1, 3);
 }

@@ -23,6 +23,7 @@
 #include "enemies/kelvarin_weapons.h"
 #include "frontend/menu.h"
 #include "modes/game_modes.h"
+#include "original/carried_loot.h"
 #include "original/hook_chain.h"
 #include "original/level_grid.h"
 #include "original/player_movement.h"
@@ -115,6 +116,11 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     original::PlayerControlMemory image() { return mappedGameData.view(); }
+
+    // The 50 carried-loot bytes with the level-only fields cleared; the image is not changed.
+    original::CarriedLootBlock carriedLoot();
+    // Clears the level-only fields of the carried loot in the image.
+    void resetCarriedLoot();
 
     // Innermost function of the level-loading chain: counts the routine and answers 0.
     original::PlayerControlResult countUnhandledRoutine(original::PlayerControlMemory&, std::uint32_t routine,
