@@ -123,8 +123,9 @@ void Scene::loadLevelModels() {
     for (const auto& [id, data] : readFormChunks(levelPath)) {
         const int n = modelNumber(id);
         if (n < 0) continue;
-        if (id[0] == 'D' && !doorModels.contains(n)) doorModels.emplace(n, readObjModel(data));
-        if (id[0] == 'L' && !levelModels.contains(n)) levelModels.emplace(n, readObjModel(data));
+        // Every model chunk is parsed (its errors propagate); a number already taken keeps its first model.
+        if (id[0] == 'D') doorModels.emplace(n, readObjModel(data));
+        if (id[0] == 'L') levelModels.emplace(n, readObjModel(data));
     }
 }
 

@@ -337,6 +337,11 @@ TEST_F(SceneLevelMap, DoorAndLevelModels) {
 
     scene.levelPath = writeLevel(LevelBuilder().size(3, 3).chunk("D001", {'O', 'B', 'J'}), "SECT11/L112LEV.MAP");
     EXPECT_EQ(testing::errorOf([&] { scene.loadLevelModels(); }), "Invalid door model header");
+    // Every model chunk is parsed, even one whose number is already taken.
+    scene.doorModels.clear();
+    scene.levelPath = writeLevel(LevelBuilder().size(3, 3).chunk("D012", model(1)).chunk("D12A", {'O', 'B', 'J'}),
+                                 "SECT11/L113LEV.MAP");
+    EXPECT_EQ(testing::errorOf([&] { scene.loadLevelModels(); }), "Invalid door model header");
 }
 
 TEST_F(SceneLevelMap, EggSacsOnlyInAQueenRun) {

@@ -1,0 +1,21 @@
+#include "world/input_file.h"
+
+#include <gtest/gtest.h>
+
+#include "error_of.h"
+#include "fixtures/temp_root.h"
+
+namespace morvath {
+namespace {
+
+TEST(InputFile, ReadsTheWholeFileOrNamesIt) {
+    fixtures::TempRoot root;
+    const fixtures::Bytes bytes = {0x00, 0xFF, 'F', 'O', 'R', 'M', 0x1A, 0x0D, 0x0A};
+    EXPECT_EQ(readInputFile(root.write("a/level.MAP", bytes)), bytes) << "binary, byte for byte";
+    EXPECT_TRUE(readInputFile(root.write("empty.MAP", {})).empty()) << "an empty file is an empty vector";
+    const auto missing = root.path() / "missing.MAP";
+    EXPECT_EQ(testing::errorOf([&] { readInputFile(missing); }), "Cannot open " + missing.string());
+}
+
+}  // namespace
+}  // namespace morvath
