@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace morvath {
 
@@ -42,7 +43,10 @@ std::string levelSoundBankPath(const std::filesystem::path& root, const std::str
         if (!staysInsideDiscFolder(relative)) {
             throw std::runtime_error("Sound bank path outside GameData/PS1/CD: " + bank);
         }
-        if (std::filesystem::exists(importerFolder(root) / "CD" / relative)) return bank;
+        // A name the file system cannot look up (too long, through a file) names no bank: the
+        // table never throws for it.
+        std::error_code lookupFailed;
+        if (std::filesystem::exists(importerFolder(root) / "CD" / relative, lookupFailed)) return bank;
     }
     return {};
 }

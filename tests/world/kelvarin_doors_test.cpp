@@ -255,6 +255,22 @@ TEST(KelvarinDoors, GridSeesTheDoorOpenOnlyAbove085) {
     }
 }
 
+TEST(KelvarinDoors, TheSecondClosingTickReachesExactly085AndBlocks) {
+    DoorLevel level(5, 5, {{.column = 2, .row = 2, .hold = 1}});
+    const KelvarinDoor& door = level.doors.doors[0];
+    level.doors.open(0);
+    level.tick(13 + 90);  // fully open on tick 14, held 90 ticks, let go on tick 103
+    ASSERT_EQ(door.opening, 0);
+    ASSERT_EQ(door.openness, 1.0f);
+    level.tick(1);
+    EXPECT_FALSE(level.blocked(door.cell)) << "0.925 is open";
+    level.tick(1);
+    // 1 - 0.075 - 0.075 in single precision lands on 0.85f itself, which is not above 0.85.
+    EXPECT_EQ(door.openness, 0.85f);
+    EXPECT_TRUE(level.blocked(door.cell));
+    EXPECT_EQ(level.cellByte(door.cell, GridCellLayout::kType), KelvarinDoors::kClosedShape);
+}
+
 TEST(KelvarinDoors, WritesOutsideTheImageThrow) {
     DoorLevel level(5, 5, {{.column = 2, .row = 2}});
     level.doors.doors[0].cells = {original::kMappedImageSize - 4};

@@ -52,6 +52,18 @@ TEST(LevelSoundBankPath, FindsTheFirstListedBankThatExists) {
     EXPECT_EQ(levelSoundBankPath(empty.path(), "111"), "");
 }
 
+TEST(LevelSoundBankPath, ABankTheFileSystemCannotLookUpIsSkipped) {
+    fixtures::TempRoot root;
+    root.write("GameData/PS1/CD/SECT11/L111SFX.BIN", fixtures::Bytes{1});
+    // A name too long for the file system, and a path through a file: neither can exist.
+    fixtures::writeLevelSfxTable(root, {{"111", "SECT11/" + std::string(5000, 'A') + ".BIN"},
+                                        {"111", "SECT11/L111SFX.BIN/L111SFX.BIN"},
+                                        {"111", "SECT11/L111SFX.BIN"}});
+    std::string bank;
+    EXPECT_EQ(errorOf([&] { bank = levelSoundBankPath(root.path(), "111"); }), "(no error)");
+    EXPECT_EQ(bank, "SECT11/L111SFX.BIN");
+}
+
 TEST(LevelSoundBankPath, RefusesPathsThatLeaveTheDiscFolder) {
     fixtures::TempRoot root;
     // Files that exist outside GameData/PS1/CD, which a crafted table could otherwise name.
