@@ -102,7 +102,9 @@ PlayerControlResult spawnPlayerProjectile(PlayerControlMemory mem, std::int32_t 
     r.setInitialLife(r.life());
 
     const std::int16_t pitch = i16(-mem.readI16(L::kViewPitch) & 0xFFF);
-    const Vec aimed = rotate(mem, sine, {pitch, yawOffset, 0}, {0, 0, i16(speed + kSpeedBoost)});
+    // Only the low 16 bits of the sum count; adding in 32 unsigned bits keeps any speed word defined.
+    const auto boosted = static_cast<std::int16_t>(static_cast<std::uint32_t>(speed) + kSpeedBoost);
+    const Vec aimed = rotate(mem, sine, {pitch, yawOffset, 0}, {0, 0, boosted});
     const Vec velocity = rotate(mem, sine, viewAngles(mem), aimed);
     vel.setX(velocity[0]);
     vel.setY(velocity[1]);

@@ -83,6 +83,9 @@ TEST_F(ProjectileSpawnTest, ShotsThatCannotFlyAreFreedAndNothingLeaks) {
 
         EXPECT_EQ(spawnPlayerProjectile(mem, 0, ProjectileType::kPistolShot, hooks, 0), c.result);
 
+        // A shot that struck the level at once shows neither an impact mark nor a sound.
+        EXPECT_TRUE(log.callsOf(0x2A4E8).empty());
+        EXPECT_TRUE(log.callsOf(kRoutinePlaySoundAt).empty());
         if (c.linked) {
             ASSERT_EQ(activeList().size(), 1u);
             EXPECT_EQ(activeList()[0], freeBefore[0]);
@@ -143,6 +146,21 @@ TEST_F(ProjectileSpawnTest, VelocityFollowsPitchAndViewAndLeavesTheViewMatrix) {
     // The matrix of the last rotation: the view triple (0, 1024, 0).
     const std::int16_t expected[9] = {0, 0, -4096, 0, 4096, 0, 4096, 0, 0};
     for (std::uint32_t i = 0; i < 9; ++i) EXPECT_EQ(mem.readI16(PlayerShotLayout::kRotationMatrix + 2 * i), expected[i]) << i;
+}
+
+// The speed arrives as a whole word; speed + 256 is taken to 16 bits, so a word whose low 16
+// bits are 0xFFFF sends the shot off at 255 whatever its high bits hold.
+TEST_F(ProjectileSpawnTest, SpeedPlusBoostIsTakenToSixteenBits) {
+    const std::uint32_t words[] = {0xFFFFFFFF, 0x7FFFFFFF, 0x8000FFFF};
+    for (const std::uint32_t speed : words) {
+        SCOPED_TRACE(speed);
+        SetUp();
+        eyeAt(0, 608, 0);
+        const OriginalHook chain = withProjectileRuntime(hooks);
+        ASSERT_EQ(chain(mem, 0x2AE64, speed, ProjectileType::kAutogunShot, 0), kFired);
+        const ProjectileRecordView r(mem, activeList().at(0));
+        EXPECT_EQ((Vec{r.velocity().x(), r.velocity().y(), r.velocity().z()}), (Vec{0, 0, 255}));
+    }
 }
 
 TEST_F(ProjectileSpawnTest, LayerPassesFlameSpawnsOnAndAnswersTheOthers) {
