@@ -130,6 +130,97 @@ TEST(ProjectileHitsEnemy, EligibilityVisibilityAndAimedRange) {
     }
 }
 
+// The enemy stands at the origin with the shot inside its box; the player stands so that the enemy
+// lies just inside or just beyond 5100 along the view the angles give (the eye is 768 above the feet).
+TEST(ProjectileHitsEnemy, AimedRangeFollowsTheViewAngles) {
+    struct Case {
+        const char* name;
+        std::int16_t yaw, pitch;
+        std::int16_t px, py, pz;
+        bool hit;
+    } cases[] = {
+        {"yaw 1024: 5099 along -x is in reach", 1024, 0, 5099, 0, 0, true},
+        {"yaw 1024: 5100 along -x is not", 1024, 0, 5100, 0, 0, false},
+        {"yaw 3072: 5099 along +x is in reach", 3072, 0, -5099, 0, 0, true},
+        {"yaw 3072: 5100 along +x is not", 3072, 0, -5100, 0, 0, false},
+        {"yaw 512: 3606 on both axes is 5099.65 ahead", 512, 0, 3606, 0, -3606, true},
+        {"yaw 512: 3607 on both axes is 5101.07 ahead", 512, 0, 3607, 0, -3607, false},
+        {"pitch -1024: 5099 above the eye is in reach", 0, -1024, 0, -5867, 0, true},
+        {"pitch -1024: 5100 above the eye is not", 0, -1024, 0, -5868, 0, false},
+        {"pitch 512: 3606 below the eye and ahead is 5099.65", 0, 512, 0, 2838, -3606, true},
+        {"pitch 512: 3607 below the eye and ahead is 5101.07", 0, 512, 0, 2839, -3607, false},
+        {"far behind the eye is never cut", 0, 0, 0, 0, 6000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatArena arena;
+        arena.setPlayer(c.px, c.py, c.pz);
+        arena.mem.write16(layout::kViewAngle, static_cast<std::uint16_t>(c.yaw));
+        arena.mem.write16(ImpactLayout::kViewPitch, static_cast<std::uint16_t>(c.pitch));
+        const auto e = arena.records.enemy({.kind = 11, .health = 500});
+        const auto shot = arena.records.projectile({.type = 2, .y = 100, .damage = 10});
+        EXPECT_EQ(projectileHitsEnemy(arena.mem, shot.address(), arena.combatChain, true), c.hit ? kHit : 0u);
+        EXPECT_EQ(e.health(), c.hit ? 480 : 500);
+    }
+}
+
+// The enemy stands at the origin with a body height of 512; the shot flies 100 to the side.
+TEST(ProjectileHitsEnemy, VerticalReachOfTheBox) {
+    struct Case {
+        const char* name;
+        std::uint8_t kind, type;
+        bool aimed;
+        std::int16_t enemyY, shotY;
+        bool hit;
+    } cases[] = {
+        {"511 above the feet is inside", 11, 2, false, 0, 511, true},
+        {"512 above is outside", 11, 2, false, 0, 512, false},
+        {"511 below is inside too", 11, 2, false, 0, -511, true},
+        {"the shotgun doubles the height: 1023 above", 11, 1, false, 0, 1023, true},
+        {"a difference of 40000 stays a large distance", 11, 2, false, -20000, 20000, false},
+        {"aimed at a COLONIST: up to 1023 above", 10, 2, true, 0, 1023, true},
+        {"aimed at a COLONIST: 1024 above is outside", 10, 2, true, 0, 1024, false},
+        {"aimed at a COLONIST: 511 below is inside", 10, 2, true, 0, -511, true},
+        {"aimed at a COLONIST: 512 below is outside", 10, 2, true, 0, -512, false},
+        {"an unaimed shot at a COLONIST uses the height", 10, 2, false, 0, 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatArena arena;
+        arena.setPlayer(0, 0, -3000);
+        const auto e = arena.records.enemy({.kind = c.kind, .y = c.enemyY, .health = 500, .bodyHeight = 512});
+        const auto shot = arena.records.projectile({.type = c.type, .x = 100, .y = c.shotY, .damage = 10});
+        EXPECT_EQ(projectileHitsEnemy(arena.mem, shot.address(), arena.combatChain, c.aimed), c.hit ? kHit : 0u);
+        EXPECT_EQ(e.health(), c.hit ? 480 : 500);
+    }
+}
+
+TEST(ProjectileHitsEnemy, SkippedEnemiesStillCountInTheListPosition) {
+    struct Case {
+        const char* name;
+        std::uint8_t firstKind;
+        std::int16_t firstX, firstZ;
+        std::uint16_t firstRecovery;
+        bool firstHit;
+    } cases[] = {
+        {"a held QUEEN (recovery 0xFFFF) is passed over", 7, 0, 0, 0xFFFF, false},
+        {"a QUEEN in a short recovery is tested (and immune)", 7, 0, 0, 5, true},
+        {"an enemy at x = z = -1 is passed over", 11, -1, -1, 0, false},
+        {"x = -1 alone is not enough", 11, -1, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatArena arena;
+        arena.records.enemy({.kind = c.firstKind, .x = c.firstX, .z = c.firstZ, .health = 500,
+                             .recoveryTimer = c.firstRecovery});
+        const auto second = arena.records.enemy({.kind = 11, .health = 500});
+        const auto shot = arena.records.projectile({.type = 0, .y = 100, .damage = 10});
+        EXPECT_EQ(projectileHitsEnemy(arena.mem, shot.address(), arena.combatChain, false), kHit);
+        EXPECT_EQ(second.health(), c.firstHit ? 500 : 480) << "a pistol shot stops at the first enemy hit";
+        EXPECT_EQ(arena.mem.read8(ImpactLayout::kLastHitEnemy), c.firstHit ? 0 : 1);
+    }
+}
+
 TEST(ProjectileHitsEnemy, FlameKillIsReportedOnce) {
     struct Case {
         const char* name;
