@@ -84,6 +84,35 @@ struct CellAtRecord {
     std::int32_t band() const { return occupant == kOccupantCrate ? 1024 : 512; }
 };
 
+// How far ahead of the eye an enemy lies along the view, for the aimed shots' range cut. The
+// sines and cosines of the view angles are worked out once per enemy test pass, and again only if
+// a routine run for an earlier hit has changed the angles.
+class ViewReach {
+public:
+    double ahead(PlayerControlMemory mem, std::int32_t dx, std::int32_t dyFromEye, std::int32_t dz) {
+        const std::int16_t yaw = mem.readI16(layout::kViewAngle);
+        const std::int16_t pitch = mem.readI16(IL::kViewPitch);
+        if (!ready_ || yaw != yaw_ || pitch != pitch_) {
+            const double pi = 3.14159265358979323846;
+            const double a = yaw * 2.0 * pi / 4096.0;
+            const double b = -pitch * 2.0 * pi / 4096.0;
+            sinA_ = std::sin(a);
+            cosA_ = std::cos(a);
+            sinB_ = std::sin(b);
+            cosB_ = std::cos(b);
+            yaw_ = yaw;
+            pitch_ = pitch;
+            ready_ = true;
+        }
+        return sinB_ * dyFromEye + cosB_ * (cosA_ * dz - sinA_ * dx);
+    }
+
+private:
+    bool ready_ = false;
+    std::int16_t yaw_ = 0, pitch_ = 0;
+    double sinA_ = 0, cosA_ = 0, sinB_ = 0, cosB_ = 0;
+};
+
 }  // namespace
 
 std::int16_t levelHeightAt(PlayerControlMemory mem, std::uint32_t gx, std::uint32_t gz, std::uint32_t selector) {
@@ -232,6 +261,7 @@ PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t r
     const std::int32_t py = mem.readI16(layout::kPlayerPosition + 2);
     const std::int32_t pz = mem.readI16(layout::kPlayerPosition + 4);
 
+    ViewReach reach;
     PlayerControlResult result = 0;
     std::uint32_t n = 0;
     for (std::uint32_t address = mem.read32(layout::kEnemyActiveHead); address != 0; ++n) {
@@ -252,16 +282,6 @@ PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t r
         }
         if (e.x() == -1 && e.z() == -1) continue;
 
-        if (aimed) {
-            // An aimed shot never reaches enemies 5100 or more ahead of the eye along the view.
-            const double pi = 3.14159265358979323846;
-            const double a = mem.readI16(layout::kViewAngle) * 2.0 * pi / 4096.0;
-            const double b = -mem.readI16(IL::kViewPitch) * 2.0 * pi / 4096.0;
-            const double ahead = std::sin(b) * (e.y() - py - 768) +
-                                 std::cos(b) * (std::cos(a) * (e.z() - pz) - std::sin(a) * (e.x() - px));
-            if (ahead >= 5100.0) continue;
-        }
-
         const std::int64_t ex = mode ? mem.readI32(slot + IL::kModeSlotX) : e.x();
         const std::int64_t ez = mode ? mem.readI32(slot + IL::kModeSlotZ) : e.z();
         const std::int64_t dx = std::llabs(pos.x() - ex);
@@ -278,6 +298,9 @@ PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t r
         const std::int32_t halfX = static_cast<std::int16_t>(e.halfWidthX());
         const std::int32_t halfZ = static_cast<std::int16_t>(e.halfWidthZ());
         if (!(dx < (halfX << shift) && dz < (halfZ << shift) && !verticalMiss)) continue;
+        // An aimed shot never reaches enemies 5100 or more ahead of the eye along the view. Both
+        // tests only skip, so the far dearer range cut runs only for an enemy the box test hit.
+        if (aimed && reach.ahead(mem, e.x() - px, e.y() - py - 768, e.z() - pz) >= 5100.0) continue;
 
         mem.write8(IL::kLastHitEnemy, static_cast<std::uint8_t>(n));
         std::int32_t damage = baseDamage;
