@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fixtures/combat_arena.h"
 #include "fixtures/scripted_routines.h"
 #include "fixtures/level_builder.h"
+#include "original/enemy_record.h"
 #include "original/image_layout.h"
 #include "original/projectile_pool.h"
 #include "original/projectile_record.h"
@@ -372,6 +374,97 @@ TEST_F(ProjectileFlightTest, RecordsOutsideTheGridEnd) {
         const std::uint32_t r = launch({.type = 30, .at = {c.x, 512, c.z}});
         tick();
         EXPECT_EQ(active(r), !c.ends);
+    }
+}
+
+// A record in flight in a combat arena (open 9 x 9 cells, world (0, 0) at the centre), with the
+// flight gate open; as launch() above.
+std::uint32_t launchInArena(const fixtures::CombatArena& arena, const Flight& f) {
+    const PlayerControlMemory mem = arena.mem;
+    mem.write8(ProjectileFlightLayout::kRenderGate, ProjectileFlightLayout::kObjectsMove);
+    mem.write32(kTask + ProjectileFlightLayout::kTaskNext, 0);
+    const std::uint32_t record = allocProjectileRecord(mem);
+    const ProjectileRecordView r(mem, record);
+    r.setType(f.type);
+    r.setLife(f.life);
+    r.setInitialLife(f.life);
+    r.setBounce(f.bounce);
+    r.setDamage(f.damage);
+    r.setHarmless(0);
+    const ProjectileVectorView p = r.position(), v = r.velocity();
+    p.setX(static_cast<std::int16_t>(f.at[0] - f.velocity[0]));
+    p.setY(static_cast<std::int16_t>(f.at[1] - f.velocity[1]));
+    p.setZ(static_cast<std::int16_t>(f.at[2] - f.velocity[2]));
+    v.setX(f.velocity[0]);
+    v.setY(f.velocity[1]);
+    v.setZ(f.velocity[2]);
+    linkProjectileRecord(mem, record);
+    return record;
+}
+
+// A shot that strikes the level plays 37 in cells of type 8 and 9, else 35 in missions 12 to 21,
+// else 36; its mark names the surface of the cell.
+TEST(ProjectileFlightSounds, ImpactSoundFollowsTheCellTypeAndTheMission) {
+    struct Case {
+        const char* name;
+        std::uint8_t cellType;
+        std::uint32_t mission;
+        std::uint32_t sound;
+        std::uint32_t surface;
+    } cases[] = {
+        {"a wall in mission 0", 20, 0, 36, 0},     {"a wall in mission 11", 20, 11, 36, 0},
+        {"a wall in mission 12", 20, 12, 35, 0},   {"a wall in mission 21", 20, 21, 35, 0},
+        {"a wall in mission 22", 20, 22, 36, 0},   {"type 9 low down in mission 15", 9, 15, 37, 1},
+        {"type 8 low down in mission 15", 8, 15, 37, 2}, {"type 8 low down in mission 0", 8, 0, 37, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool sweep : {false, true}) {
+            SCOPED_TRACE(sweep ? "swept" : "not swept");
+            fixtures::CombatArena arena;
+            arena.editCell(arena.centre(), arena.centre(), [&](GridCell& cell) { cell.type = c.cellType; });
+            arena.mem.write32(ProjectileFlightLayout::kMissionIndex, c.mission);
+            const std::uint32_t r = launchInArena(arena, {.type = 0, .at = {0, 100, 0}, .velocity = {0, 0, 10}});
+            updateProjectiles(arena.mem, kTask, arena.innermost, sweep, {});
+            EXPECT_EQ(activeRecords(arena.mem), std::vector<std::uint32_t>{});
+            const std::uint32_t position = ProjectileRecordView(arena.mem, r).positionAddress();
+            EXPECT_EQ(arena.routines.callsOf(kRoutinePlaySoundAt),
+                      (std::vector<RoutineCall>{{kRoutinePlaySoundAt, c.sound, position, 0}}));
+            EXPECT_EQ(arena.routines.callsOf(kRoutineImpactMark), (std::vector<RoutineCall>{{kRoutineImpactMark, r, c.surface, 0}}));
+        }
+    }
+}
+
+// A swept shot stops at the first sub-step that reaches an enemy: no further sub-step, no last
+// cell trigger, no drawing.
+TEST(ProjectileFlightSweep, ShotEndsAtTheSubStepThatHitsAnEnemy) {
+    struct Case {
+        const char* name;
+        bool enemy;
+        std::vector<std::int16_t> triggerZs;
+        bool ends;
+    } cases[] = {
+        {"an enemy 400 ahead is hit at the third of four sub-steps", true, {64, 128, 192}, true},
+        {"without it the shot flies the whole path", false, {64, 128, 192, 256, 256}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::CombatArena arena;
+        const auto guard = c.enemy ? arena.records.enemy({.kind = 11, .z = 400, .health = 500})
+                                   : EnemyRecordView(arena.mem, 0);
+        launchInArena(arena, {.type = 2, .at = {0, 100, 256}, .velocity = {0, 0, 256}, .life = 28, .damage = 96});
+        std::vector<std::int16_t> zs;
+        arena.routines.onCall(kRoutineProjectileCellTrigger, [&](const RoutineCall& call) {
+            zs.push_back(positionOf(arena.mem, call.a0)[2]);
+            return PlayerControlResult{0};
+        });
+        updateProjectiles(arena.mem, kTask, arena.innermost, true, {});
+        EXPECT_EQ(zs, c.triggerZs);
+        EXPECT_EQ(activeRecords(arena.mem).empty(), c.ends);
+        EXPECT_EQ(arena.routines.callsOf(kRoutineRenderProjectile).size(), c.ends ? 0u : 1u);
+        if (c.enemy) {
+            EXPECT_EQ(guard.health(), 500 - 192);  // the full-life carbine shot deals double
+        }
     }
 }
 
