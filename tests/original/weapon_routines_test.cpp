@@ -8,6 +8,7 @@
 #include "original/image_layout.h"
 #include "original/routine_ids.h"
 #include "original/weapon_animation.h"
+#include "original/weapon_fire.h"
 #include "original/weapon_runtime.h"
 #include "original/weapon_state.h"
 
@@ -80,6 +81,74 @@ TEST(WeaponSlotTest, SlotRoutinesSearchCyclicallyAndSelect) {
         for (std::int32_t s = 0; s < 5; ++s) EXPECT_EQ(WeaponSlotView(mem, s).availability(), c.availabilityAfter[s]) << s;
         EXPECT_EQ(mem.read16(W::kWeapon), c.animatedAfter);
         EXPECT_TRUE(log.calls().empty());
+    }
+}
+
+// The routines of the layer not covered above, called by id: each runs its own native, which
+// reaches further routines through the layer's next chain.
+TEST(WeaponLayerTest, FireUpdateAndCommandRoutinesRunTheirNatives) {
+    constexpr std::uint32_t kSpawn = 0x2AE64, kFlash = 0x2ACAC;
+    struct Case {
+        const char* name;
+        std::uint32_t routine;
+        std::vector<RoutineCall> calls;  // what reaches the next chain
+        std::uint32_t ammunition;        // the word that must lose one round, 0 for none
+    } cases[] = {
+        {"0x2B4A4 fires the pistol", 0x2B4A4, {{kSpawn, 50, 0, 0}, {kFlash, 0, 0, 0}}, WeaponFireLayout::kPistolRounds},
+        {"0x2B4F0 fires the shotgun", 0x2B4F0, {{kSpawn, 50, 1, 0}, {kFlash, 1, 0, 0}},
+         WeaponFireLayout::kShotgunShells},
+        {"0x2B548 fires a carbine burst", 0x2B548, {{kSpawn, 50, 2, 0}, {kSpawn, 178, 2, 0}, {kSpawn, 306, 2, 0}}, 0},
+        {"0x3E228 updates the weapon", 0x3E228, {{kRoutineFlameIdle, 0, 0, 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MappedGameData image;
+        PlayerControlMemory mem = image.view();
+        mem.write16(WeaponFireLayout::kForwardSpeed, 50);
+        mem.write16(WeaponFireLayout::kPistolRounds, 9);
+        mem.write16(WeaponFireLayout::kShotgunShells, 9);
+        mem.write16(WeaponFireLayout::kCarbineRounds, 9);
+        Scripted log;
+        log.answer(kSpawn, 1);
+        const OriginalHook chain = withWeaponRuntime(log.hook());
+        EXPECT_EQ(chain(mem, c.routine, 0, 0, 0), 0u);
+        EXPECT_EQ(log.calls(), c.calls);
+        for (const std::uint32_t word : {WeaponFireLayout::kPistolRounds, WeaponFireLayout::kShotgunShells}) {
+            EXPECT_EQ(mem.read16(word), word == c.ammunition ? 8 : 9) << word;
+        }
+        EXPECT_EQ(mem.read16(WeaponFireLayout::kCarbineRounds), c.routine == 0x2B548 ? 6 : 9);
+    }
+}
+
+TEST(WeaponLayerTest, RunAnimationCommandsTakesTheStateFromTheFirstWord) {
+    constexpr std::uint32_t kState = 0x204000, kProgram = 0x205000;
+    MappedGameData image;
+    PlayerControlMemory mem = image.view();
+    writeAnimationProgram(mem, kProgram, 1, {commandWord(AnimationCommand::Event, 7), frameWord(3)});
+    const AnimationStateView anim(mem, kState);
+    anim.setProgramCounter(kProgram + 4);
+    Scripted log;
+    const OriginalHook chain = withWeaponRuntime(log.hook());
+    EXPECT_EQ(chain(mem, 0x28280, kState, 0, 0), 0u);
+    EXPECT_EQ(anim.programCounter(), kProgram + 6);  // left on the frame word
+    EXPECT_EQ(anim.eventArgument(), 7);
+    EXPECT_TRUE(anim.hasFlag(kAnimationEvent));
+    EXPECT_TRUE(log.calls().empty());
+}
+
+// Routines the weapon natives run, and those of the other layers, pass on with their words.
+TEST(WeaponLayerTest, OtherRoutinesPassToTheNextChainUnchanged) {
+    const std::uint32_t foreign[] = {0x2AE64, 0x2ACAC, 0x51CC4, 0x403EC, 0x51948, 0x59EDD,
+                                     0x27F54, 0x285F4, 0x100EC, 0x2D234, 0x380C0, 0x3F8C8};
+    for (const std::uint32_t routine : foreign) {
+        SCOPED_TRACE(routine);
+        MappedGameData image;
+        PlayerControlMemory mem = image.view();
+        Scripted log;
+        log.answer(routine, 0x66);
+        const OriginalHook chain = withWeaponRuntime(log.hook());
+        EXPECT_EQ(chain(mem, routine, 0x10, 0x20, 0x30), 0x66u);
+        EXPECT_EQ(log.calls(), (std::vector<RoutineCall>{{routine, 0x10, 0x20, 0x30}}));
     }
 }
 
