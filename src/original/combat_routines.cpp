@@ -49,13 +49,6 @@ constexpr HookEntry kCombatTable[] = {
 
 bool modeFlagSet(PlayerControlMemory mem) { return mem.read8(layout::kNonCampaignModeFlag) != 0; }
 
-// A native copy of the image's sine table for the rotation routines.
-std::array<std::int16_t, kSineTableEntries> imageSineTable(PlayerControlMemory mem) {
-    std::array<std::int16_t, kSineTableEntries> table{};
-    for (std::uint32_t i = 0; i < kSineTableEntries; ++i) table[i] = mem.readI16(layout::kSineTable + 2 * i);
-    return table;
-}
-
 std::uint32_t taskWord1(const EnemyRecordView& e) {
     return e.memory().read32(e.task() + TaskRecordLayout::kWord1);
 }

@@ -60,6 +60,7 @@ struct FaceRecordLayout {
     static constexpr std::uint32_t kSurface = 16;  // u16
     static constexpr std::uint32_t kShade = 18;    // u8
     static constexpr std::uint32_t kLight = 19;    // u8
+    static constexpr std::uint8_t kLightIndexMask = 0x7F;  // of the kLight byte: the light record
 };
 
 // The two record kinds the level routines touch beyond the geometry.

@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "original/image_layout.h"
+
 namespace morvath::original {
+
+SineTableCopy imageSineTable(PlayerControlMemory mem) {
+    SineTableCopy table;
+    // The image is little-endian like the host (level_grid.h), so the i16 entries copy as bytes.
+    mem.readBytes(layout::kSineTable, std::span(reinterpret_cast<std::uint8_t*>(table.data()), sizeof table));
+    return table;
+}
 
 namespace {
 

@@ -16,6 +16,9 @@ namespace morvath::original {
 // 4096 sine values in 4.12 fixed point indexed by a 12-bit angle; cosine = entry (angle + 1024).
 using SineTable = std::span<const std::int16_t>;
 inline constexpr std::size_t kSineTableEntries = 4096;
+// A native copy of the image's sine table, for callers that rotate many times per call.
+using SineTableCopy = std::array<std::int16_t, kSineTableEntries>;
+SineTableCopy imageSineTable(PlayerControlMemory mem);
 
 using RotationMatrix = std::array<std::array<std::int16_t, 3>, 3>;  // 4.12 fixed point
 using Vector3 = std::array<std::int16_t, 3>;

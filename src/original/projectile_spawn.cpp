@@ -32,14 +32,6 @@ constexpr ShotKind kOther{20, 16, 0, 40};
 
 std::int16_t i16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
-// The image's sine table, copied once per spawn for the rotation routines.
-struct ImageSineTable {
-    std::array<std::int16_t, kSineTableEntries> values;
-    explicit ImageSineTable(PlayerControlMemory mem) {
-        mem.readBytes(layout::kSineTable, std::span(reinterpret_cast<std::uint8_t*>(values.data()), sizeof values));
-    }
-};
-
 // Rotates `v` by the angle triple, leaving the triple's matrix at 657960 as the console's
 // rotation does.
 Vec rotate(PlayerControlMemory mem, SineTable sine, const Vec& angles, const Vec& v) {
@@ -66,8 +58,9 @@ PlayerControlResult spawnPlayerProjectile(PlayerControlMemory mem, std::int32_t 
     const std::uint32_t record = allocProjectileRecord(mem);
     if (record == 0) return 0;
 
-    const ImageSineTable table(mem);
-    const SineTable sine(table.values);
+    // Copied once per spawn for the rotation routines.
+    const SineTableCopy table = imageSineTable(mem);
+    const SineTable sine(table);
     const ProjectileRecordView r(mem, record);
     const ProjectileVectorView pos = r.position();
     const ProjectileVectorView vel = r.velocity();

@@ -19,15 +19,6 @@ std::vector<std::uint8_t> readAssetFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-namespace {
-constexpr std::size_t kFormHeaderSize = 12;
-constexpr std::size_t kChunkHeaderSize = 8;
-
-std::uint32_t readBigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-}  // namespace
-
 FormChunks parseFormChunks(std::span<const std::uint8_t> file, const std::string& name) {
     if (file.size() < kFormHeaderSize || std::string(file.begin(), file.begin() + 4) != "FORM") {
         throw std::runtime_error("Missing FORM header: " + name);
@@ -35,13 +26,13 @@ FormChunks parseFormChunks(std::span<const std::uint8_t> file, const std::string
     FormChunks chunks;
     // Positions and lengths in 64 bits: a length with the top bit set must not wrap.
     std::uint64_t p = kFormHeaderSize;
-    while (p + kChunkHeaderSize <= file.size()) {
-        const std::uint64_t n = readBigEndian32(file.data() + p + 4);
-        if (p + kChunkHeaderSize + n > file.size()) throw std::runtime_error("Truncated FORM chunk");
+    while (p + kFormChunkHeaderSize <= file.size()) {
+        const std::uint64_t n = formChunkLength(file.data() + p);
+        if (p + kFormChunkHeaderSize + n > file.size()) throw std::runtime_error("Truncated FORM chunk");
         const auto* begin = file.data() + p;
         chunks[std::string(begin, begin + 4)] =
-            std::vector<std::uint8_t>(begin + kChunkHeaderSize, begin + kChunkHeaderSize + n);
-        p += kChunkHeaderSize + n + (n & 1);
+            std::vector<std::uint8_t>(begin + kFormChunkHeaderSize, begin + kFormChunkHeaderSize + n);
+        p += kFormChunkHeaderSize + n + (n & 1);
     }
     return chunks;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads of the imported disc's files and the FORM chunk container.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,17 @@ namespace morvath {
 // The file's whole content; throws "Missing asset: <path>", "Cannot size asset" or
 // "Cannot read asset".
 std::vector<std::uint8_t> readAssetFile(const std::filesystem::path& path);
+
+// The FORM container's framing: a 12-byte header ("FORM", size, form type), then chunks of an
+// 8-byte header (identifier, big-endian u32 length), the data and a pad byte to an even length.
+inline constexpr std::size_t kFormHeaderSize = 12;
+inline constexpr std::size_t kFormChunkHeaderSize = 8;
+
+// The length field of the chunk header at `chunk` (whose 8 bytes the caller has checked).
+inline std::uint32_t formChunkLength(const std::uint8_t* chunk) {
+    return (std::uint32_t{chunk[4]} << 24) | (std::uint32_t{chunk[5]} << 16) | (std::uint32_t{chunk[6]} << 8) |
+           chunk[7];
+}
 
 // Chunk data by four-byte identifier, iterated in byte-wise order of the identifiers.
 using FormChunks = std::map<std::string, std::vector<std::uint8_t>>;

@@ -13,10 +13,7 @@ namespace morvath {
 
 namespace {
 
-using original::FaceRecordLayout;
 using original::LevelDefinitionLayout;
-
-constexpr std::uint8_t kLightIndexMask = 0x7F;
 
 std::vector<std::uint8_t> readMap0(const std::filesystem::path& path) { return readFormChunks(path).at("MAP0"); }
 
@@ -37,12 +34,6 @@ bool sameFloorPlan(std::span<const std::uint8_t> source, std::span<const std::ui
         }
     }
     return true;
-}
-
-std::uint8_t faceLightByte(std::span<const std::uint8_t> map0, std::uint64_t face) {
-    const std::uint64_t at = face + FaceRecordLayout::kLight;
-    if (at >= map0.size()) throw std::runtime_error("Truncated lighting MAP");
-    return map0[at] & kLightIndexMask;
 }
 
 std::filesystem::path variantFile(const std::filesystem::path& folder, int variant) {
@@ -88,7 +79,7 @@ void LevelLights::loadFromMaps(std::span<const std::uint8_t> target, std::span<c
     const std::uint32_t sourceFaces = faceCount(source);
     for (std::uint32_t f = 0; f < sourceFaces; ++f) {
         const std::uint64_t at = faceOffset(source, f);
-        lightByKey.try_emplace(readFaceKey(source, at), faceLightByte(source, at));
+        lightByKey.try_emplace(readFaceKey(source, at), readFaceLight(source, at));
     }
 
     const std::uint32_t targetFaces = faceCount(target);
@@ -99,7 +90,7 @@ void LevelLights::loadFromMaps(std::span<const std::uint8_t> target, std::span<c
         const FaceKey key = readFaceKey(target, faceOffset(target, f));
         std::int32_t light = kNoLight;
         if (f < sourceFaces && readFaceKey(source, faceOffset(source, f)) == key) {
-            light = faceLightByte(source, faceOffset(source, f));
+            light = readFaceLight(source, faceOffset(source, f));
         } else if (const auto it = lightByKey.find(key); it != lightByKey.end()) {
             light = it->second;
         }

@@ -9,6 +9,8 @@
 #include "original/image_layout.h"
 #include "original/level_definition.h"
 #include "original/level_header.h"
+#include "world/asset_file.h"
+#include "world/little_endian.h"
 
 namespace morvath {
 
@@ -17,9 +19,7 @@ using original::LevelDefinitionLayout;
 
 namespace {
 
-constexpr std::size_t kFormHeader = 12;
-constexpr std::size_t kChunkHeader = 8;
-constexpr std::size_t kMinimumLevelFile = 20;
+constexpr std::size_t kMinimumLevelFile = kFormHeaderSize + kFormChunkHeaderSize;  // one chunk header
 constexpr std::uint16_t kCountTopBit = 0x8000;
 constexpr std::uint16_t kMaxGridSide = 127;
 constexpr std::uint32_t kTriangleBit = 0x80000000u;
@@ -31,13 +31,7 @@ constexpr std::uint32_t kVertexTable = layout::kLevelDefinition + LevelDefinitio
 constexpr bool isSolidShape(std::uint8_t type) { return type >= 20 && type <= 44; }
 constexpr std::int32_t kStartHeadroom = 31;  // ceiling - floor, in units of 32
 
-std::uint32_t readU32BigEndian(std::span<const std::uint8_t> b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-
-std::uint16_t readU16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t readU16(std::span<const std::uint8_t> b, std::size_t at) { return le::u16(b.data() + at); }
 
 std::uint32_t readU32(std::span<const std::uint8_t> b, std::size_t at) {
     std::uint32_t v;
@@ -65,10 +59,10 @@ std::span<const std::uint8_t> findLevelDefinition(std::span<const std::uint8_t> 
     if (file.size() < kMinimumLevelFile || std::memcmp(file.data(), "FORM", 4) != 0) {
         throw std::runtime_error("Level has no FORM container");
     }
-    std::uint64_t header = kFormHeader;
+    std::uint64_t header = kFormHeaderSize;
     for (;;) {
-        const std::uint64_t data = header + kChunkHeader;
-        const std::uint64_t length = readU32BigEndian(file, static_cast<std::size_t>(header) + 4);
+        const std::uint64_t data = header + kFormChunkHeaderSize;
+        const std::uint64_t length = formChunkLength(file.data() + header);
         if (data + length > file.size()) throw std::runtime_error("Bad level chunk bounds");
         if (std::memcmp(file.data() + header, "MAP0", 4) == 0) {
             if (length < LevelDefinitionLayout::kHeaderSize || length > kMaxMap0Length) {
@@ -85,8 +79,8 @@ std::span<const std::uint8_t> findLevelDefinition(std::span<const std::uint8_t> 
             if (counts.definitionSize() != length) throw std::runtime_error("Level region layout is incomplete");
             return map0;
         }
-        header = header + length + (length & 1) + kChunkHeader;
-        if (header + kChunkHeader > file.size()) throw std::runtime_error("Unsupported MAP0 extent");
+        header = header + length + (length & 1) + kFormChunkHeaderSize;
+        if (header + kFormChunkHeaderSize > file.size()) throw std::runtime_error("Unsupported MAP0 extent");
     }
 }
 

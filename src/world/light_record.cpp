@@ -32,6 +32,12 @@ FaceKey readFaceKey(std::span<const std::uint8_t> data, std::uint64_t offset) {
     return key;
 }
 
+std::uint8_t readFaceLight(std::span<const std::uint8_t> data, std::uint64_t offset) {
+    using F = original::FaceRecordLayout;
+    if (offset + F::kLight >= data.size()) throw std::runtime_error("Truncated lighting MAP");
+    return data[offset + F::kLight] & F::kLightIndexMask;
+}
+
 std::uint64_t facesEnd(std::span<const std::uint8_t> map0) {
     using L = LevelDefinitionLayout;
     const std::uint8_t* h = map0.data();

@@ -47,6 +47,9 @@ using FaceKey = std::array<std::int32_t, 4>;
 // The four vertex references of the face record at `offset`, sorted ascending, so faces match
 // whatever the order of their corners. Throws "Truncated lighting MAP" past the data.
 FaceKey readFaceKey(std::span<const std::uint8_t> data, std::uint64_t offset);
+// The light record index (bits 0-6 of the light byte) of the face record at `offset`. Throws
+// "Truncated lighting MAP" past the data.
+std::uint8_t readFaceLight(std::span<const std::uint8_t> data, std::uint64_t offset);
 
 // Chunk offset of the light records: after the vertices, faces, cells and tables 1 to 9.
 // The caller makes sure the 36-byte header is inside the chunk.

@@ -13,10 +13,7 @@ namespace morvath {
 
 namespace {
 
-using original::FaceRecordLayout;
 using original::LevelDefinitionLayout;
-
-constexpr std::uint8_t kLightIndexMask = 0x7F;
 
 [[noreturn]] void truncated() { throw std::runtime_error("Truncated lighting MAP"); }
 [[noreturn]] void differentLayout() {
@@ -85,7 +82,7 @@ void LightingVariants::loadVariants(std::span<const std::uint8_t> base,
         std::map<FaceKey, std::int32_t> bankByKey;
         for (std::uint32_t f = 0; f + 1 < faces; ++f) {
             const std::uint64_t at = faceOffset(variant, f);
-            bankByKey.try_emplace(readFaceKey(variant, at), variant[at + FaceRecordLayout::kLight] & kLightIndexMask);
+            bankByKey.try_emplace(readFaceKey(variant, at), readFaceLight(variant, at));
         }
         const auto lastRecord = static_cast<std::int32_t>(loaded[k].records.size()) - 1;
         loaded[k].faceBanks.reserve(faces);
@@ -96,7 +93,7 @@ void LightingVariants::loadVariants(std::span<const std::uint8_t> base,
                 bank = it->second;
                 ++matched[k];
             } else {
-                bank = base[at + FaceRecordLayout::kLight] & kLightIndexMask;
+                bank = readFaceLight(base, at);
             }
             loaded[k].faceBanks.push_back(std::min(bank, lastRecord));
         }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "original/image_layout.h"
+#include "original/level_grid.h"
 #include "original/level_header.h"
 #include "world/briefing_text.h"
 #include "world/decoded_still.h"
@@ -20,10 +21,6 @@ constexpr std::uint32_t kObjectivesPerMission = 5;
 constexpr std::uint8_t kNoObjective = 255;
 constexpr std::uint32_t kBonusMissionCount = 8;
 constexpr std::uint32_t kMissionNameLimit = 100;
-constexpr std::uint32_t kCellSize = 16;
-constexpr std::uint32_t kCellSecretId = 5;
-constexpr std::uint32_t kCellFlags = 7;
-constexpr std::uint8_t kCellVisited = 0x01;
 constexpr std::uint8_t kSecretFound = 255;
 constexpr std::uint32_t kSecretTableSize = 256;
 constexpr std::uint32_t kFirstEnemyKind = 1;
@@ -208,11 +205,12 @@ bool Mission::countdownElapsed() {
 void Mission::visitCell(std::uint32_t cellAddress) {
     const std::uint32_t table = view.read32(layout::kGridCellTable);
     const std::uint32_t cells = std::uint32_t{view.read16(layout::kGridWidth)} * view.read16(layout::kGridHeight);
-    if (cellAddress < table || (cellAddress - table) % kCellSize != 0 || (cellAddress - table) / kCellSize >= cells) {
+    using Cell = original::GridCellLayout;
+    if (cellAddress < table || (cellAddress - table) % Cell::kSize != 0 || (cellAddress - table) / Cell::kSize >= cells) {
         return;
     }
-    view.write8(cellAddress + kCellFlags, view.read8(cellAddress + kCellFlags) | kCellVisited);
-    view.write8(layout::kSecretsFound + view.read8(cellAddress + kCellSecretId), kSecretFound);
+    view.write8(cellAddress + Cell::kFlags, view.read8(cellAddress + Cell::kFlags) | original::kCellVisited);
+    view.write8(layout::kSecretsFound + view.read8(cellAddress + Cell::kSecretArea), kSecretFound);
 }
 
 MissionStats Mission::levelStats() const {

@@ -70,7 +70,7 @@ void Scene::loadLevelMap() {
 
     refreshGridCopy();
 
-    for (std::uint32_t i = 0; i < sineTable.size(); ++i) sineTable[i] = mem.readI16(layout::kSineTable + 2 * i);
+    sineTable = original::imageSineTable(mem);
 
     const original::LevelHeaderView header(mem);
     spawnCells.clear();

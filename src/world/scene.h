@@ -192,7 +192,7 @@ public:
     std::uint32_t playerWord = 0;
     std::uint16_t playerHalf = 0;
 
-    std::array<std::int16_t, 4096> sineTable{};  // copied from the image by every load
+    original::SineTableCopy sineTable{};  // copied from the image by every load
 
     std::vector<RenderVertex> displayVertices;
     std::vector<DisplayFace> displayFaces;
