@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test from scratch: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzz program for a short, bounded time on its generated seed corpus.
+# then the fuzz programs, side by side, each for a short, bounded time on its generated seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -18,15 +18,46 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVATH_FUZZ=ON
 cmake --build build/fuzz -j "$jobs"
 build/fuzz/fuzz/make_fuzz_seeds build/fuzz/corpus
-failed=0
-for program in build/fuzz/fuzz/fuzz_*; do
+
+# The fuzz programs run side by side: at most one per core, and no more than the memory holds
+# at each program's RSS limit. Each leaves its exit status beside its log; any failure fails the run.
+rss_limit_mb=4096
+available_mb=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
+fuzz_jobs=$((available_mb / rss_limit_mb))
+((fuzz_jobs > jobs)) && fuzz_jobs=$jobs
+((fuzz_jobs < 1)) && fuzz_jobs=1
+
+run_fuzzer() {
+  local program=$1 name corpus status=0
   name=$(basename "$program")
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
-  echo "fuzzing $name for ${fuzz_seconds}s"
-  if ! "$program" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
-       -artifact_prefix="build/fuzz/$name-" "$corpus" >"build/fuzz/$name.log" 2>&1; then
-    echo "FAILED: $name"; tail -n 40 "build/fuzz/$name.log"; failed=1
+  "$program" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb="$rss_limit_mb" \
+    -artifact_prefix="build/fuzz/$name-" "$corpus" >"build/fuzz/$name.log" 2>&1 || status=$?
+  echo "$status" >"build/fuzz/$name.status"
+}
+
+programs=(build/fuzz/fuzz/fuzz_*)
+echo "fuzzing ${#programs[@]} programs for ${fuzz_seconds}s each, $fuzz_jobs at a time"
+running=0
+for program in "${programs[@]}"; do
+  if ((running >= fuzz_jobs)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_fuzzer "$program" &
+  running=$((running + 1))
+done
+wait
+
+failed=0
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  status=$(cat "build/fuzz/$name.status" 2>/dev/null || echo missing)
+  if [[ $status != 0 ]]; then
+    echo "FAILED: $name (exit status $status)"; tail -n 40 "build/fuzz/$name.log"; failed=1
+  else
+    echo "passed: $name"
   fi
 done
 exit "$failed"

@@ -49,21 +49,33 @@ PlayerControlResult taskInit(const HookCall& call) {
     return 0;
 }
 
+// Insert, create and remove follow links that the image may hold broken; they run on a copy of
+// the pool and store it back only when they succeed, so a failure leaves the image untouched.
+// (init and next cannot fail once they have written.)
+template <class Operation>
+PlayerControlResult onPoolCopy(const HookCall& call, Operation operation) {
+    TaskScheduler scheduler = TaskScheduler::loadFromImage(call.mem);
+    const PlayerControlResult result = operation(scheduler);
+    scheduler.storeToImage(call.mem);
+    return result;
+}
+
 PlayerControlResult taskInsert(const HookCall& call) {
-    ImageStore store(call.mem);
-    task_list::Ops(store).insert(call.a0);
-    return 0;
+    return onPoolCopy(call, [&](TaskScheduler& s) {
+        s.insert(call.a0);
+        return 0u;
+    });
 }
 
 PlayerControlResult taskCreate(const HookCall& call) {
-    ImageStore store(call.mem);
-    return task_list::Ops(store).create(static_cast<std::int32_t>(call.a0), call.a1);
+    return onPoolCopy(call, [&](TaskScheduler& s) { return s.create(static_cast<std::int32_t>(call.a0), call.a1); });
 }
 
 PlayerControlResult taskRemove(const HookCall& call) {
-    ImageStore store(call.mem);
-    task_list::Ops(store).remove(call.a0);
-    return 0;
+    return onPoolCopy(call, [&](TaskScheduler& s) {
+        s.remove(call.a0);
+        return 0u;
+    });
 }
 
 PlayerControlResult taskNext(const HookCall& call) {

@@ -255,6 +255,11 @@ TEST_F(DiscImageTest, WhichLinesAreMissionLines) {
         {"letter for a digit", with34And("1.a.1 Extra"), "PS1 mission ordering could not be read"},
         {"commas", with34And("1,1,1 Extra"), "PS1 mission ordering could not be read"},
         {"two-digit level", with34And("1.10.1 Extra"), "PS1 mission ordering could not be read"},
+        {"code later in the line", with34And("Mission 1.1.1 Extra"), "PS1 mission ordering could not be read"},
+        {"code after a carriage return", with34And("x\r1.1.1 Extra"), "PS1 mission ordering could not be read"},
+        {"digits 0 and 0", with34And("2.0.0 Extra"), ""},
+        {"only the code and its blank, nothing before", with34And("3.0.9 "), ""},
+        {"code without anything after the digits", with34And("1.1.1"), "PS1 mission ordering could not be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

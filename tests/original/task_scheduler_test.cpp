@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/byte_writer.h"
 #include "fixtures/scripted_routines.h"
 #include "original/image_layout.h"
 #include "original/mapped_task_scheduler.h"
@@ -15,6 +16,8 @@
 
 namespace morvath::original {
 namespace {
+
+using fixtures::Bytes;
 
 constexpr std::uint32_t kBase = 0x310000;
 constexpr std::uint32_t record(std::uint32_t index) { return kBase + 32 * index; }
@@ -293,6 +296,48 @@ TEST(MappedTaskScheduler, PoolReachingPastTheImageThrowsBeforeChangingAnything) 
     const OriginalHook chain = withMappedTaskScheduler(OriginalHook{});
     EXPECT_THROW(chain(mem, kRoutineTaskInit, 0, 0, 0), std::out_of_range);
     EXPECT_EQ(mem.read32(layout::kTaskFreeHead), 0u);
+}
+
+// A link word that names no record of the pool makes the operation throw; the image is then
+// left exactly as it was, as when the pool is copied out, worked on and copied back.
+TEST(MappedTaskScheduler, FailingOperationLeavesTheImageAsItWas) {
+    struct Case {
+        const char* name;
+        std::uint32_t routine, a0, a1;
+        std::uint32_t corruptRecord, corruptField, badLink;
+    } cases[] = {
+        {"remove: successor outside the pool", 0x12394, record(254), 0, record(254), TaskRecordLayout::kNext,
+         record(256)},
+        {"remove: predecessor outside the pool", 0x12394, record(254), 0, record(254), TaskRecordLayout::kPrevious,
+         kBase - 32},
+        {"insert: walk meets a link outside the pool", 0x122C0, record(10), 0, record(254), TaskRecordLayout::kNext,
+         0x400000},
+        {"create: walk meets a link outside the pool", 0x12364, 60, 0x33CC8, record(254), TaskRecordLayout::kNext,
+         0x400000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MappedGameData image;
+        PlayerControlMemory mem = image.view();
+        mem.write32(layout::kTaskPoolBase, kBase);
+        fixtures::ScriptedRoutines inner;
+        const OriginalHook chain = withMappedTaskScheduler(inner.hook());
+        chain(mem, 0x12258, 0, 0, 0);
+        for (std::int32_t p : {10, 20, 30}) chain(mem, 0x12364, static_cast<std::uint32_t>(p), 0x33CC8, 0);
+        mem.write32(layout::kTaskCursor, record(255));
+        mem.write32(record(10) + TaskRecordLayout::kPriority, 50);
+        mem.write32(c.corruptRecord + c.corruptField, c.badLink);
+        const Bytes before(image.bytes().begin(), image.bytes().end());
+        try {
+            chain(mem, c.routine, c.a0, c.a1, 0);
+            ADD_FAILURE() << "expected std::out_of_range";
+        } catch (const std::out_of_range& e) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Task record 0x%X outside the task pool", c.badLink);
+            EXPECT_EQ(std::string(e.what()), text);
+        }
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), image.bytes().begin())) << "image changed";
+    }
 }
 
 // --- the native walks -------------------------------------------------------------------
