@@ -207,18 +207,28 @@ TEST_P(TaskSchedulerTest, LowFiveBitsOfARecordAreIgnored) {
 }
 
 TEST_P(TaskSchedulerTest, RecordOutsideThePoolThrowsNamingIt) {
-    d->create(10, 1);
-    for (std::uint32_t bad : {record(256), kBase - 4, 0u}) {
-        try {
-            d->remove(bad);
-            ADD_FAILURE() << "expected std::out_of_range for " << bad;
-        } catch (const std::out_of_range& e) {
-            char text[64];
-            std::snprintf(text, sizeof text, "Task record 0x%X outside the task pool", bad);
-            EXPECT_EQ(std::string(e.what()), text);
+    const std::uint32_t only = d->create(10, 1);
+    struct Operation {
+        const char* name;
+        void (SchedulerDriver::*run)(std::uint32_t);
+    } operations[] = {{"remove", &SchedulerDriver::remove}, {"insert", &SchedulerDriver::insert},
+                      {"next", &SchedulerDriver::next}};
+    for (const auto& op : operations) {
+        for (std::uint32_t bad : {record(256), kBase - 4, 0u}) {
+            SCOPED_TRACE(op.name);
+            try {
+                (d.get()->*op.run)(bad);
+                ADD_FAILURE() << "expected std::out_of_range for " << bad;
+            } catch (const std::out_of_range& e) {
+                char text[64];
+                std::snprintf(text, sizeof text, "Task record 0x%X outside the task pool", bad);
+                EXPECT_EQ(std::string(e.what()), text);
+            }
         }
     }
-    EXPECT_EQ(d->activeList().size(), 1u);
+    EXPECT_EQ(d->activeList(), std::vector<std::uint32_t>{only});
+    EXPECT_EQ(d->freeHead(), record(254));
+    EXPECT_EQ(d->cursor(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeAndMapped, TaskSchedulerTest, ::testing::Values(false, true),
