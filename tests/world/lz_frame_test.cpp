@@ -23,6 +23,8 @@ TEST(LzFrame, RawFramesPassThrough) {
 }
 
 TEST(LzFrame, ItemsExpand) {
+    const std::uint8_t endWithLengthBits[] = {0x40, 0x00};
+    const std::uint8_t endInLongRange[] = {0x50, 0x00};
     struct Case {
         const char* name;
         Bytes stream;
@@ -49,6 +51,9 @@ TEST(LzFrame, ItemsExpand) {
         {"long copy of 263", LzFrameWriter().literal(3).longCopy(1, 263).end().build(), Bytes(264, 3)},
         {"more than eight items take a second flag byte",
          LzFrameWriter().literals(Bytes{1, 2, 3, 4, 5, 6, 7, 8}).copy(8, 3).end().build(), {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3}},
+        // Distance 0 ends the frame whatever the length bits; the long form has no length byte then.
+        {"end item with length bits", LzFrameWriter().literal(1).rawCopyItem(endWithLengthBits).build(), {1}},
+        {"end item in the long copy range", LzFrameWriter().literal(1).rawCopyItem(endInLongRange).build(), {1}},
         {"stream after a start offset", LzFrameWriter().raw(Bytes{0xEE, 0xEE}).literal(5).shortCopy(1).end().build(), {5, 5, 5}},
     };
     for (const auto& c : cases) {
