@@ -356,6 +356,30 @@ TEST_F(ProjectileFlightTest, ShotsThatHitThePlayerEnd) {
     }
 }
 
+// Falling objects, bouncers and type 8 have no player test: they pass through the player.
+TEST_F(ProjectileFlightTest, TypesWithoutAPlayerTestPassThroughThePlayer) {
+    for (const std::uint8_t type : {6, 7, 8, 20, 22}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        SetUp();
+        log = Scripted();
+        playerAt(0, 0, 0);
+        const std::uint32_t r = launch({.type = type, .at = {0, 512, 0}, .velocity = {0, -1, 0}, .damage = 7});
+        tick();
+        EXPECT_TRUE(active(r));
+        EXPECT_TRUE(log.callsOf(0x3DEE8).empty());
+    }
+}
+
+TEST_F(ProjectileFlightTest, AnEmptyChainThrowsAtTheFirstRoutineItRuns) {
+    const std::uint32_t r = launch({.type = 30});
+    std::vector<std::pair<std::uint32_t, bool>> seen;
+    EXPECT_THROW(updateProjectiles(mem, kTask, OriginalHook{}, false,
+                                   [&](std::uint32_t record, bool starting) { seen.emplace_back(record, starting); }),
+                 std::bad_function_call);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, bool>>{{r, true}, {r, false}}));
+    EXPECT_EQ(velocityOf(mem, r)[1], -4);  // the fall came before the drawing call that threw
+}
+
 TEST_F(ProjectileFlightTest, RecordsOutsideTheGridEnd) {
     struct Case {
         const char* name;
