@@ -459,6 +459,39 @@ TEST(ProjectileFlightSounds, ImpactSoundFollowsTheCellTypeAndTheMission) {
     }
 }
 
+// A thrown explosive that reaches its target steps back, bursts there and detonates; the enemy
+// grenade, whose target is the player, detonates without the burst.
+TEST(ProjectileFlightExplosives, ATargetHitStepsBackBurstsAndDetonates) {
+    struct Case {
+        const char* name;
+        std::uint8_t type;
+        bool burst;
+    } cases[] = {{"a seismic charge on a GUARD", 12, true}, {"an enemy grenade on the player", 13, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::CombatArena arena;
+        if (c.type == 13) {
+            arena.setPlayer(0, 0, 0);
+        } else {
+            arena.records.enemy({.kind = 11, .health = 40});
+        }
+        const std::uint32_t r =
+            launchInArena(arena, {.type = c.type, .at = {0, 100, 0}, .velocity = {0, -10, 0}, .damage = 25});
+        updateProjectiles(arena.mem, kTask, arena.innermost, false, {});
+        EXPECT_TRUE(activeRecords(arena.mem).empty());
+        EXPECT_EQ(positionOf(arena.mem, r), (Vec{0, 110, 0}));
+        std::vector<RoutineCall> effects;
+        for (const auto& call : arena.routines.calls()) {
+            if (call.routine == kRoutineExplosionEffect || call.routine == kRoutineDetonateExplosion) effects.push_back(call);
+        }
+        const ProjectileRecordView view(arena.mem, r);
+        std::vector<RoutineCall> expected;
+        if (c.burst) expected.push_back({kRoutineExplosionEffect, 0, 110, 0});
+        expected.push_back({kRoutineDetonateExplosion, view.positionAddress(), view.cell(), 0});
+        EXPECT_EQ(effects, expected);
+    }
+}
+
 // A swept shot stops at the first sub-step that reaches an enemy: no further sub-step, no last
 // cell trigger, no drawing.
 TEST(ProjectileFlightSweep, ShotEndsAtTheSubStepThatHitsAnEnemy) {
