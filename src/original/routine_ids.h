@@ -116,6 +116,10 @@ inline constexpr std::uint32_t kRoutineIntegerSquareRoot = 0x4D15C;
 // Called by the enemy AI; answered by the enemy component.
 inline constexpr std::uint32_t kRoutineMoveEnemy = 0x31950;
 
+// The pickup layer: not built yet; tests use these as ids that the other layers pass on.
+inline constexpr std::uint32_t kRoutineResetWeaponSlots = 0x380C0;
+inline constexpr std::uint32_t kRoutineRearmHeldWeapon = 0x3F8C8;
+
 // The player task (player_tick.cpp): run through its PlayerTaskCallback in this order, except
 // the movement step, which it answers natively (player_movement.h). kRoutineUpdatePlayerStatus
 // and kRoutineUpdateWeapon follow them, once per run of passes.

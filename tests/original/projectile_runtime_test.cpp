@@ -14,6 +14,7 @@
 #include "original/projectile_pool.h"
 #include "original/projectile_record.h"
 #include "original/random_state.h"
+#include "original/routine_ids.h"
 
 namespace morvath::original {
 namespace {
@@ -34,121 +35,121 @@ TEST(ProjectileLayer, EachRoutineRunsTheNativeItNames) {
         std::uint32_t routine;
         std::function<void(CombatArena&, const OriginalHook&)> run;  // sets up, calls, asserts
     } cases[] = {
-        {"0x100EC nextRandom", 0x100EC,
+        {"nextRandom", kRoutineNextRandom,
          [](CombatArena& a, const OriginalHook& chain) {
              RandomState(a.mem).reset();
-             EXPECT_EQ(chain(a.mem, 0x100EC, 0, 0, 0), 0x4375AFA0u);
+             EXPECT_EQ(chain(a.mem, kRoutineNextRandom, 0, 0, 0), 0x4375AFA0u);
          }},
-        {"0x29B50 stepProjectileBack (record)", 0x29B50,
+        {"stepProjectileBack (record)", kRoutineStepProjectileBack,
          [](CombatArena& a, const OriginalHook& chain) {
              const auto r = a.records.projectile({.x = 100, .y = 200, .z = 300, .vx = 1, .vy = 2, .vz = 3});
-             EXPECT_EQ(chain(a.mem, 0x29B50, r.address(), 0, 0), 0u);
+             EXPECT_EQ(chain(a.mem, kRoutineStepProjectileBack, r.address(), 0, 0), 0u);
              EXPECT_EQ(positionOf(r), (Vec{99, 198, 297}));
          }},
         // Above the ceiling: the cell test puts the record 256 below it, the level test leaves it.
-        {"0x29BC8 projectileCellImpact (record)", 0x29BC8,
+        {"projectileCellImpact (record)", kRoutineProjectileCellImpact,
          [](CombatArena& a, const OriginalHook& chain) {
              const auto r = a.records.projectile({.type = 12, .y = 2000});
-             EXPECT_EQ(chain(a.mem, 0x29BC8, r.address(), 0, 0), kYes);
+             EXPECT_EQ(chain(a.mem, kRoutineProjectileCellImpact, r.address(), 0, 0), kYes);
              EXPECT_EQ(r.position().y(), 1536 - 256);
          }},
-        {"0x29D38 projectileLevelImpact (record)", 0x29D38,
+        {"projectileLevelImpact (record)", kRoutineProjectileLevelImpact,
          [](CombatArena& a, const OriginalHook& chain) {
              const auto r = a.records.projectile({.type = 12, .y = 2000});
-             EXPECT_EQ(chain(a.mem, 0x29D38, r.address(), 0, 0), kYes);
+             EXPECT_EQ(chain(a.mem, kRoutineProjectileLevelImpact, r.address(), 0, 0), kYes);
              EXPECT_EQ(r.position().y(), 2000);
          }},
         // Unaimed: an enemy in a cell that shares no visibility bit with the shot's is not tested.
-        {"0x29F18 projectileHitsEnemy (record), not aimed", 0x29F18,
+        {"projectileHitsEnemy (record), not aimed", kRoutineProjectileHitsEnemy,
          [](CombatArena& a, const OriginalHook& chain) {
              const auto hidden = a.records.enemy({.kind = 11, .x = 700, .health = 100, .halfWidthX = 1024});
              const auto r = a.records.projectile({.type = 0, .y = 100, .damage = 10});
              ASSERT_NE(hidden.cell(), r.cell());
              a.mem.write16(hidden.cell() + GridCellLayout::kVisibility, 0);
-             EXPECT_EQ(chain(a.mem, 0x29F18, r.address(), 1, 1), 0u);
+             EXPECT_EQ(chain(a.mem, kRoutineProjectileHitsEnemy, r.address(), 1, 1), 0u);
              EXPECT_EQ(hidden.health(), 100);
              a.mem.write16(hidden.cell() + GridCellLayout::kVisibility, 1);
-             EXPECT_EQ(chain(a.mem, 0x29F18, r.address(), 1, 1), kYes);
+             EXPECT_EQ(chain(a.mem, kRoutineProjectileHitsEnemy, r.address(), 1, 1), kYes);
              EXPECT_EQ(hidden.health(), 80);
          }},
-        {"0x2A1E8 projectileHitsPlayer (record)", 0x2A1E8,
+        {"projectileHitsPlayer (record)", kRoutineProjectileHitsPlayer,
          [](CombatArena& a, const OriginalHook& chain) {
              a.setPlayer(0, 0, 0);
              const auto r = a.records.projectile({.type = 0, .y = 100, .damage = 7});
-             EXPECT_EQ(chain(a.mem, 0x2A1E8, r.address(), 0, 0), kYes);
-             EXPECT_EQ(a.routines.calls(), (std::vector<Call>{{0x3DEE8, 7, 5, 0}}));
+             EXPECT_EQ(chain(a.mem, kRoutineProjectileHitsPlayer, r.address(), 0, 0), kYes);
+             EXPECT_EQ(a.routines.calls(), (std::vector<Call>{{kRoutineApplyPlayerDamageMarked, 7, 5, 0}}));
          }},
-        {"0x2A2A4 freeProjectileRecord (record)", 0x2A2A4,
+        {"freeProjectileRecord (record)", kRoutineFreeProjectileRecord,
          [](CombatArena& a, const OriginalHook& chain) {
              const std::uint32_t r = allocProjectileRecord(a.mem);
-             EXPECT_EQ(chain(a.mem, 0x2A2A4, r, 0, 0), 0u);
+             EXPECT_EQ(chain(a.mem, kRoutineFreeProjectileRecord, r, 0, 0), 0u);
              EXPECT_EQ(a.mem.read32(layout::kProjectileFreeHead), r);
          }},
-        {"0x2A2BC resetProjectilePool", 0x2A2BC,
+        {"resetProjectilePool", kRoutineResetProjectilePool,
          [](CombatArena& a, const OriginalHook& chain) {
              allocProjectileRecord(a.mem);
              linkProjectileRecord(a.mem, allocProjectileRecord(a.mem));
-             EXPECT_EQ(chain(a.mem, 0x2A2BC, 0, 0, 0), 0u);
+             EXPECT_EQ(chain(a.mem, kRoutineResetProjectilePool, 0, 0, 0), 0u);
              EXPECT_EQ(a.mem.read32(layout::kProjectileFreeHead), 0x3515D4u);
              EXPECT_EQ(a.mem.read32(layout::kProjectileActiveHead), 0u);
          }},
-        {"0x2A32C allocProjectileRecord", 0x2A32C,
+        {"allocProjectileRecord", kRoutineAllocProjectileRecord,
          [](CombatArena& a, const OriginalHook& chain) {
              const std::uint32_t head = a.mem.read32(layout::kProjectileFreeHead);
-             EXPECT_EQ(chain(a.mem, 0x2A32C, 0, 0, 0), head);
+             EXPECT_EQ(chain(a.mem, kRoutineAllocProjectileRecord, 0, 0, 0), head);
              EXPECT_EQ(a.mem.read32(layout::kProjectileFreeHead), head - ProjectileRecordLayout::kSize);
          }},
-        {"0x2A348 linkProjectileRecord (record)", 0x2A348,
+        {"linkProjectileRecord (record)", kRoutineLinkProjectileRecord,
          [](CombatArena& a, const OriginalHook& chain) {
              const std::uint32_t r = allocProjectileRecord(a.mem);
-             EXPECT_EQ(chain(a.mem, 0x2A348, r, 0, 0), 0u);
+             EXPECT_EQ(chain(a.mem, kRoutineLinkProjectileRecord, r, 0, 0), 0u);
              EXPECT_EQ(a.mem.read32(layout::kProjectileActiveHead), r);
          }},
-        {"0x2A36C removeProjectileRecord (record)", 0x2A36C,
+        {"removeProjectileRecord (record)", kRoutineRemoveProjectileRecord,
          [](CombatArena& a, const OriginalHook& chain) {
              const std::uint32_t r = allocProjectileRecord(a.mem);
              linkProjectileRecord(a.mem, r);
-             EXPECT_EQ(chain(a.mem, 0x2A36C, r, 0, 0), 0u);
+             EXPECT_EQ(chain(a.mem, kRoutineRemoveProjectileRecord, r, 0, 0), 0u);
              EXPECT_EQ(a.mem.read32(layout::kProjectileActiveHead), 0u);
              EXPECT_NE(a.mem.read32(layout::kProjectileFreeHead), r);  // removed, not freed
          }},
-        {"0x2A860 enemyHitReaction (enemy, record)", 0x2A860,
+        {"enemyHitReaction (enemy, record)", kRoutineEnemyHitReaction,
          [](CombatArena& a, const OriginalHook& chain) {
              const auto guard = a.records.enemy({.kind = 11});
              const auto r = a.records.projectile({.type = 0, .y = 100});
-             EXPECT_EQ(chain(a.mem, 0x2A860, guard.address(), r.address(), 0), 0u);
-             EXPECT_EQ(a.routines.calls(), (std::vector<Call>{{0x2A6E0, r.address(), 8, 0}}));
+             EXPECT_EQ(chain(a.mem, kRoutineEnemyHitReaction, guard.address(), r.address(), 0), 0u);
+             EXPECT_EQ(a.routines.calls(), (std::vector<Call>{{kRoutineHitEffect, r.address(), 8, 0}}));
          }},
-        {"0x2AE64 spawnPlayerProjectile (speed, kind)", 0x2AE64,
+        {"spawnPlayerProjectile (speed, kind)", kRoutineSpawnPlayerProjectile,
          [](CombatArena& a, const OriginalHook& chain) {
              a.mem.write16(layout::kEyePosition + 2, 608);
-             EXPECT_EQ(chain(a.mem, 0x2AE64, 100, 1, 0), kYes);
+             EXPECT_EQ(chain(a.mem, kRoutineSpawnPlayerProjectile, 100, 1, 0), kYes);
              const ProjectileRecordView shot(a.mem, a.mem.read32(layout::kProjectileActiveHead));
              EXPECT_EQ(shot.type(), 1);
              EXPECT_EQ(shot.damage(), 80);
              EXPECT_EQ(shot.velocity().z(), 355);  // 100 + 256, turned 40 to the side
          }},
-        {"0x2D234 updateProjectiles (task)", 0x2D234,
+        {"updateProjectiles (task)", kRoutineUpdateProjectiles,
          [](CombatArena& a, const OriginalHook& chain) {
              constexpr std::uint32_t kTask = 0x311000;
              a.mem.write32(kTask + ProjectileFlightLayout::kTaskNext, 0x310020);
-             EXPECT_EQ(chain(a.mem, 0x2D234, kTask, 0, 0), 0u);
+             EXPECT_EQ(chain(a.mem, kRoutineUpdateProjectiles, kTask, 0, 0), 0u);
              EXPECT_EQ(a.mem.read32(layout::kTaskCursor), 0x310020u);
          }},
         // All three words reach the native: the damage kills, and the explosive flag marks the
         // GUARD for removal. The layer answers 0 whatever the death routine answered.
-        {"0x30DC4 damageEnemy (enemy, damage, explosive)", 0x30DC4,
+        {"damageEnemy (enemy, damage, explosive)", kRoutineDamageEnemy,
          [](CombatArena& a, const OriginalHook& chain) {
              const auto guard = a.records.enemy({.kind = 11, .health = 10});
-             a.routines.answer(0x30518, 9);
-             EXPECT_EQ(chain(a.mem, 0x30DC4, guard.address(), 10, 1), 0u);
+             a.routines.answer(kRoutineEnemyDeath, 9);
+             EXPECT_EQ(chain(a.mem, kRoutineDamageEnemy, guard.address(), 10, 1), 0u);
              EXPECT_EQ(guard.health(), 0);
              EXPECT_NE(guard.flags() & kEnemyFlagRemoveOnDying, 0);
          }},
-        {"0x3687C damageLevelObject (index, damage)", 0x3687C,
+        {"damageLevelObject (index, damage)", kRoutineDamageLevelObject,
          [](CombatArena& a, const OriginalHook& chain) {
              a.records.object(3, {.type = 25, .hitPoints = 50});
-             EXPECT_EQ(chain(a.mem, 0x3687C, 3, 20, 0), 0u);
+             EXPECT_EQ(chain(a.mem, kRoutineDamageLevelObject, 3, 20, 0), 0u);
              EXPECT_EQ(ObjectRecordView(a.mem, objectRecordAddress(layout::kObjectTable, 3)).hitPoints(), 30);
          }},
     };
@@ -164,8 +165,11 @@ TEST(ProjectileLayer, EachRoutineRunsTheNativeItNames) {
 // The routines these natives run through the chain, and the weapon routines of the next layer
 // out, are not this layer's: they reach the next chain with their words unchanged.
 TEST(ProjectileLayer, OtherRoutinesPassToTheNextChainUnchanged) {
-    const std::uint32_t foreign[] = {0x2A684, 0x404F8, 0x2D004, 0x40DB0, 0x41044, 0x44FA0, 0x2A6E0,
-                                     0x362A8, 0x2A3E0, 0x2A4E8, 0x3DEE8, 0x2B4A4, 0x2ACAC, 0x30AC0};
+    const std::uint32_t foreign[] = {
+        kRoutineProjectileFellThrough, kRoutinePlaySoundAt, kRoutineRenderProjectile, kRoutineProjectileCellTrigger,
+        kRoutineEnemyProjectileTrail, kRoutineBouncingExplosiveRemoved, kRoutineHitEffect, kRoutineDetonateExplosion,
+        kRoutineExplosionEffect, kRoutineImpactMark, kRoutineApplyPlayerDamageMarked, kRoutineFirePistol,
+        kRoutineMuzzleFlash, kRoutineEnemyHurt};
     for (const std::uint32_t routine : foreign) {
         SCOPED_TRACE(routine);
         CombatArena arena;

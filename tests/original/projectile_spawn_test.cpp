@@ -84,7 +84,7 @@ TEST_F(ProjectileSpawnTest, ShotsThatCannotFlyAreFreedAndNothingLeaks) {
         EXPECT_EQ(spawnPlayerProjectile(mem, 0, ProjectileType::kPistolShot, hooks, 0), c.result);
 
         // A shot that struck the level at once shows neither an impact mark nor a sound.
-        EXPECT_TRUE(log.callsOf(0x2A4E8).empty());
+        EXPECT_TRUE(log.callsOf(kRoutineImpactMark).empty());
         EXPECT_TRUE(log.callsOf(kRoutinePlaySoundAt).empty());
         if (c.linked) {
             ASSERT_EQ(activeList().size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(ProjectileSpawnTest, SpeedPlusBoostIsTakenToSixteenBits) {
         SetUp();
         eyeAt(0, 608, 0);
         const OriginalHook chain = withProjectileRuntime(hooks);
-        ASSERT_EQ(chain(mem, 0x2AE64, speed, ProjectileType::kAutogunShot, 0), kFired);
+        ASSERT_EQ(chain(mem, kRoutineSpawnPlayerProjectile, speed, ProjectileType::kAutogunShot, 0), kFired);
         const ProjectileRecordView r(mem, activeList().at(0));
         EXPECT_EQ((Vec{r.velocity().x(), r.velocity().y(), r.velocity().z()}), (Vec{0, 0, 255}));
     }

@@ -87,18 +87,22 @@ TEST(WeaponSlotTest, SlotRoutinesSearchCyclicallyAndSelect) {
 // The routines of the layer not covered above, called by id: each runs its own native, which
 // reaches further routines through the layer's next chain.
 TEST(WeaponLayerTest, FireUpdateAndCommandRoutinesRunTheirNatives) {
-    constexpr std::uint32_t kSpawn = 0x2AE64, kFlash = 0x2ACAC;
     struct Case {
         const char* name;
         std::uint32_t routine;
         std::vector<RoutineCall> calls;  // what reaches the next chain
         std::uint32_t ammunition;        // the word that must lose one round, 0 for none
     } cases[] = {
-        {"0x2B4A4 fires the pistol", 0x2B4A4, {{kSpawn, 50, 0, 0}, {kFlash, 0, 0, 0}}, WeaponFireLayout::kPistolRounds},
-        {"0x2B4F0 fires the shotgun", 0x2B4F0, {{kSpawn, 50, 1, 0}, {kFlash, 1, 0, 0}},
-         WeaponFireLayout::kShotgunShells},
-        {"0x2B548 fires a carbine burst", 0x2B548, {{kSpawn, 50, 2, 0}, {kSpawn, 178, 2, 0}, {kSpawn, 306, 2, 0}}, 0},
-        {"0x3E228 updates the weapon", 0x3E228, {{kRoutineFlameIdle, 0, 0, 0}}, 0},
+        {"fires the pistol", kRoutineFirePistol,
+         {{kRoutineSpawnPlayerProjectile, 50, 0, 0}, {kRoutineMuzzleFlash, 0, 0, 0}}, WeaponFireLayout::kPistolRounds},
+        {"fires the shotgun", kRoutineFireShotgun,
+         {{kRoutineSpawnPlayerProjectile, 50, 1, 0}, {kRoutineMuzzleFlash, 1, 0, 0}}, WeaponFireLayout::kShotgunShells},
+        {"fires a carbine burst", kRoutineFireCarbine,
+         {{kRoutineSpawnPlayerProjectile, 50, 2, 0},
+          {kRoutineSpawnPlayerProjectile, 178, 2, 0},
+          {kRoutineSpawnPlayerProjectile, 306, 2, 0}},
+         0},
+        {"updates the weapon", kRoutineUpdateWeapon, {{kRoutineFlameIdle, 0, 0, 0}}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,14 +113,14 @@ TEST(WeaponLayerTest, FireUpdateAndCommandRoutinesRunTheirNatives) {
         mem.write16(WeaponFireLayout::kShotgunShells, 9);
         mem.write16(WeaponFireLayout::kCarbineRounds, 9);
         Scripted log;
-        log.answer(kSpawn, 1);
+        log.answer(kRoutineSpawnPlayerProjectile, 1);
         const OriginalHook chain = withWeaponRuntime(log.hook());
         EXPECT_EQ(chain(mem, c.routine, 0, 0, 0), 0u);
         EXPECT_EQ(log.calls(), c.calls);
         for (const std::uint32_t word : {WeaponFireLayout::kPistolRounds, WeaponFireLayout::kShotgunShells}) {
             EXPECT_EQ(mem.read16(word), word == c.ammunition ? 8 : 9) << word;
         }
-        EXPECT_EQ(mem.read16(WeaponFireLayout::kCarbineRounds), c.routine == 0x2B548 ? 6 : 9);
+        EXPECT_EQ(mem.read16(WeaponFireLayout::kCarbineRounds), c.routine == kRoutineFireCarbine ? 6 : 9);
     }
 }
 
@@ -129,7 +133,7 @@ TEST(WeaponLayerTest, RunAnimationCommandsTakesTheStateFromTheFirstWord) {
     anim.setProgramCounter(kProgram + 4);
     Scripted log;
     const OriginalHook chain = withWeaponRuntime(log.hook());
-    EXPECT_EQ(chain(mem, 0x28280, kState, 0, 0), 0u);
+    EXPECT_EQ(chain(mem, kRoutineRunAnimationCommands, kState, 0, 0), 0u);
     EXPECT_EQ(anim.programCounter(), kProgram + 6);  // left on the frame word
     EXPECT_EQ(anim.eventArgument(), 7);
     EXPECT_TRUE(anim.hasFlag(kAnimationEvent));
@@ -138,8 +142,10 @@ TEST(WeaponLayerTest, RunAnimationCommandsTakesTheStateFromTheFirstWord) {
 
 // Routines the weapon natives run, and those of the other layers, pass on with their words.
 TEST(WeaponLayerTest, OtherRoutinesPassToTheNextChainUnchanged) {
-    const std::uint32_t foreign[] = {0x2AE64, 0x2ACAC, 0x51CC4, 0x403EC, 0x51948, 0x59EDD,
-                                     0x27F54, 0x285F4, 0x100EC, 0x2D234, 0x380C0, 0x3F8C8};
+    const std::uint32_t foreign[] = {
+        kRoutineSpawnPlayerProjectile, kRoutineMuzzleFlash, kRoutineModeShotReport, kRoutinePlaySoundOnce,
+        kRoutineWeaponEventReport, kRoutineFlameIdle, kRoutineUploadWeaponFrame, kRoutineDrawWeaponSprite,
+        kRoutineNextRandom, kRoutineUpdateProjectiles, kRoutineResetWeaponSlots, kRoutineRearmHeldWeapon};
     for (const std::uint32_t routine : foreign) {
         SCOPED_TRACE(routine);
         MappedGameData image;
