@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
-#include <string>
 
 #include "original/level_definition.h"
 #include "world/asset_file.h"
+#include "world/lighting_variants.h"
 #include "world/little_endian.h"
 
 namespace morvath {
@@ -36,10 +36,6 @@ bool sameFloorPlan(std::span<const std::uint8_t> source, std::span<const std::ui
     return true;
 }
 
-std::filesystem::path variantFile(const std::filesystem::path& folder, int variant) {
-    return folder / ("L11" + std::to_string(variant + 3) + "LEV.MAP");
-}
-
 }  // namespace
 
 void LevelLights::clear() {
@@ -56,7 +52,7 @@ void LevelLights::load(const std::filesystem::path& levelPath, const std::filesy
     const auto discFolder = root / "GameData" / "PS1" / "CD" / levelPath.parent_path().filename();
     std::filesystem::path sourcePath = discFolder / levelPath.filename();
     if (variant >= 0) {
-        sourcePath = variantFile(discFolder, variant);
+        sourcePath = lightingVariantFile(discFolder, variant);
     } else if (!std::filesystem::exists(sourcePath)) {
         sourcePath = levelPath;
     }

@@ -39,6 +39,10 @@ void checkSameLayout(std::span<const std::uint8_t> base, std::span<const std::ui
 
 }  // namespace
 
+std::filesystem::path lightingVariantFile(const std::filesystem::path& folder, int variant) {
+    return folder / ("L11" + std::to_string(variant + 3) + "LEV.MAP");
+}
+
 void LightingVariants::reset(bool enable) {
     enabled = enable;
     countdown = enable ? kCycleTicks : 0;
@@ -55,8 +59,8 @@ void LightingVariants::load(const std::filesystem::path& levelPath, bool enable)
     if (!enable) return;
     const auto folder = levelPath.parent_path();
     // Each variant file is read only once the ones before it have passed.
-    loadVariants(readFormChunks(folder / "L113LEV.MAP").at("MAP0"), [&](int k) {
-        return readFormChunks(folder / ("L11" + std::to_string(k + 3) + "LEV.MAP")).at("MAP0");
+    loadVariants(readFormChunks(lightingVariantFile(folder, 0)).at("MAP0"), [&](int k) {
+        return readFormChunks(lightingVariantFile(folder, k)).at("MAP0");
     });
 }
 

@@ -14,6 +14,9 @@
 
 namespace morvath {
 
+// The file of lighting variant `variant` (0, 1 or 2: L113LEV.MAP to L115LEV.MAP) in `folder`.
+std::filesystem::path lightingVariantFile(const std::filesystem::path& folder, int variant);
+
 class LightingVariants {
 public:
     static constexpr std::int32_t kCycleTicks = 1800;
