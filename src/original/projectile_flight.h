@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "original/hook_chain.h"
+#include "original/image_layout.h"
 #include "original/routine_ids.h"
 
 namespace morvath::original {
@@ -17,7 +18,7 @@ using ProjectileReport = std::function<void(std::uint32_t record, bool starting)
 
 // Image words the flight reads besides the pool and the level header.
 struct ProjectileFlightLayout {
-    static constexpr std::uint32_t kRenderGate = 614300;     // u8: bit 0 set = objects move
+    static constexpr std::uint32_t kRenderGate = layout::kRenderGate;  // u8: bit 0 set = objects move
     static constexpr std::uint8_t kObjectsMove = 0x01;
     static constexpr std::uint32_t kMissionIndex = 658560;   // u32: mission of the loaded level
     static constexpr std::uint32_t kTaskNext = 24;           // u32 in a TaskRecord: the next task

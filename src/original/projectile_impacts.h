@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "original/hook_chain.h"
+#include "original/image_layout.h"
 #include "original/player_control_memory.h"
 #include "original/routine_ids.h"
 
@@ -17,7 +18,7 @@ struct ImpactLayout {
     static constexpr std::uint32_t kLastHitEnemy = 2319128;        // u8: list position of the enemy last hit
     static constexpr std::uint32_t kSecondModeFlag = 647337;       // u8, read with the mode flag
     static constexpr std::uint32_t kObjectBytes = 2319860;         // + n: one byte per level object
-    static constexpr std::uint32_t kViewPitch = 658344;            // i16, 12-bit
+    static constexpr std::uint32_t kViewPitch = layout::kViewPitch;
     // Per-enemy slots of the non-campaign rules (read only while the mode flag is set).
     static constexpr std::uint32_t kModeSlots = 4166352;           // + 60 n
     static constexpr std::uint32_t kModeSlotSize = 60;

@@ -11,8 +11,8 @@ namespace morvath::original {
 // Image words the spawn reads and writes.
 struct PlayerShotLayout {
     static constexpr std::uint32_t kEye = layout::kEyePosition;  // i16 x, y, z
-    static constexpr std::uint32_t kViewAngles = 658336;    // 3 × i16, 12-bit
-    static constexpr std::uint32_t kViewPitch = 658344;     // i16
+    static constexpr std::uint32_t kViewAngles = layout::kViewAngles;
+    static constexpr std::uint32_t kViewPitch = layout::kViewPitch;
     static constexpr std::uint32_t kRotationMatrix = layout::kRotationMatrix;  // rewritten by every rotation
 };
 

@@ -10,19 +10,11 @@
 #include <span>
 
 #include "original/hook_chain.h"
+#include "original/image_layout.h"
 #include "original/player_control_memory.h"
 #include "original/routine_ids.h"
 
 namespace morvath::original {
-
-// The geometry state: current rotation and translation, and the copy saved around a rotation.
-struct GteStateLayout {
-    static constexpr std::uint32_t kRotation = 2338056;          // 9 × i16, row by row
-    static constexpr std::uint32_t kUnused = 2338074;            // i16, never copied
-    static constexpr std::uint32_t kTranslation = 2338076;       // 3 × i32
-    static constexpr std::uint32_t kSavedRotation = 2338088;     // 9 × i16
-    static constexpr std::uint32_t kSavedTranslation = 2338108;  // 3 × i32
-};
 
 // A 32-byte matrix record anywhere in the image.
 struct GeometryMatrixLayout {
@@ -30,6 +22,17 @@ struct GeometryMatrixLayout {
     static constexpr std::uint32_t kRotation = 0;      // 9 × i16, row by row, 4.12
     static constexpr std::uint32_t kUnused = 18;       // i16
     static constexpr std::uint32_t kTranslation = 20;  // 3 × i32
+};
+
+// The geometry state: current rotation and translation (a matrix record), and the copy saved
+// around a rotation.
+struct GteStateLayout {
+    using M = GeometryMatrixLayout;
+    static constexpr std::uint32_t kRotation = layout::kGteState + M::kRotation;
+    static constexpr std::uint32_t kUnused = layout::kGteState + M::kUnused;  // never copied
+    static constexpr std::uint32_t kTranslation = layout::kGteState + M::kTranslation;
+    static constexpr std::uint32_t kSavedRotation = layout::kGteSavedState + M::kRotation;
+    static constexpr std::uint32_t kSavedTranslation = layout::kGteSavedState + M::kTranslation;
 };
 
 // Image words the projection and view-space placement read and write.
