@@ -366,7 +366,7 @@ TEST_F(ProjectileFlightTest, TypesWithoutAPlayerTestPassThroughThePlayer) {
         const std::uint32_t r = launch({.type = type, .at = {0, 512, 0}, .velocity = {0, -1, 0}, .damage = 7});
         tick();
         EXPECT_TRUE(active(r));
-        EXPECT_TRUE(log.callsOf(0x3DEE8).empty());
+        EXPECT_TRUE(log.callsOf(kRoutineApplyPlayerDamageMarked).empty());
     }
 }
 

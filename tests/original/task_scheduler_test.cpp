@@ -316,14 +316,14 @@ TEST(MappedTaskScheduler, FailingOperationLeavesTheImageAsItWas) {
         std::uint32_t routine, a0, a1;
         std::uint32_t corruptRecord, corruptField, badLink;
     } cases[] = {
-        {"remove: successor outside the pool", 0x12394, record(254), 0, record(254), TaskRecordLayout::kNext,
-         record(256)},
-        {"remove: predecessor outside the pool", 0x12394, record(254), 0, record(254), TaskRecordLayout::kPrevious,
-         kBase - 32},
-        {"insert: walk meets a link outside the pool", 0x122C0, record(10), 0, record(254), TaskRecordLayout::kNext,
-         0x400000},
-        {"create: walk meets a link outside the pool", 0x12364, 60, 0x33CC8, record(254), TaskRecordLayout::kNext,
-         0x400000},
+        {"remove: successor outside the pool", kRoutineTaskRemove, record(254), 0,
+         record(254), TaskRecordLayout::kNext, record(256)},
+        {"remove: predecessor outside the pool", kRoutineTaskRemove, record(254), 0,
+         record(254), TaskRecordLayout::kPrevious, kBase - 32},
+        {"insert: walk meets a link outside the pool", kRoutineTaskInsert, record(10), 0,
+         record(254), TaskRecordLayout::kNext, 0x400000},
+        {"create: walk meets a link outside the pool", kRoutineTaskCreate, 60, kRoutineRunEnemyAI,
+         record(254), TaskRecordLayout::kNext, 0x400000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,8 +332,10 @@ TEST(MappedTaskScheduler, FailingOperationLeavesTheImageAsItWas) {
         mem.write32(layout::kTaskPoolBase, kBase);
         fixtures::ScriptedRoutines inner;
         const OriginalHook chain = withMappedTaskScheduler(inner.hook());
-        chain(mem, 0x12258, 0, 0, 0);
-        for (std::int32_t p : {10, 20, 30}) chain(mem, 0x12364, static_cast<std::uint32_t>(p), 0x33CC8, 0);
+        chain(mem, kRoutineTaskInit, 0, 0, 0);
+        for (std::int32_t p : {10, 20, 30}) {
+            chain(mem, kRoutineTaskCreate, static_cast<std::uint32_t>(p), kRoutineRunEnemyAI, 0);
+        }
         mem.write32(layout::kTaskCursor, record(255));
         mem.write32(record(10) + TaskRecordLayout::kPriority, 50);
         mem.write32(c.corruptRecord + c.corruptField, c.badLink);
