@@ -22,8 +22,11 @@ build/fuzz/fuzz/make_fuzz_seeds build/fuzz/corpus
 # The fuzz programs run side by side: at most one per core, and no more than the memory holds
 # at each program's RSS limit. Each leaves its exit status beside its log; any failure fails the run.
 rss_limit_mb=4096
-available_mb=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
-fuzz_jobs=$((available_mb / rss_limit_mb))
+available_kb=0
+while read -r key value _; do
+  [[ $key == MemAvailable: ]] && available_kb=$value
+done </proc/meminfo
+fuzz_jobs=$((available_kb / 1024 / rss_limit_mb))
 ((fuzz_jobs > jobs)) && fuzz_jobs=$jobs
 ((fuzz_jobs < 1)) && fuzz_jobs=1
 

@@ -70,6 +70,20 @@ TEST(ReadFormChunks, SplitsChunksByIdentifier) {
     EXPECT_EQ(chunks.begin()->first, std::string("A\0B\xFF", 4)) << "byte-wise identifier order";
 }
 
+// Identifier bytes compare as unsigned: 0x80 and above sort after every ASCII identifier.
+TEST(ReadFormChunks, IdentifiersIterateInUnsignedByteOrder) {
+    const Bytes file = FormBuilder()
+                           .chunk(std::string("\xFF\0\0\1", 4), {1})
+                           .chunk("ZZZZ", {2})
+                           .chunk(std::string("\x80" "ABC", 4), {3})
+                           .chunk(std::string("\0AAA", 4), {4})
+                           .chunk("\x7F" "AAA", {5})
+                           .build();
+    std::vector<std::uint8_t> order;
+    for (const auto& [id, data] : parseFormChunks(file, "f")) order.push_back(data.at(0));
+    EXPECT_EQ(order, (std::vector<std::uint8_t>{4, 2, 5, 3, 1}));
+}
+
 TEST(ReadFormChunks, EdgesOfTheContainer) {
     struct Case {
         const char* name;
