@@ -2,6 +2,7 @@
 // The hook chain: console routines call one another by routine id (console code address minus
 // 0x80000000). A layer answers the ids of its table and forwards every other call, unchanged,
 // to the chain it was built over; ids that no layer answers reach the innermost function.
+// Every id is named once, in routine_ids.h; code and tests use those names, never the number.
 
 #include <cstdint>
 #include <functional>
