@@ -360,6 +360,8 @@ TEST_F(DiscImageTest, CopyExecutableTableChecksBothEnds) {
         {"address zero", 0, 0, 1, "PS1 data reference outside executable"},
         {"reads one byte past the body", 0, kBase + kLength - 4, 5, "PS1 table exceeds executable bounds"},
         {"writes into the upper half", 0x3FFFFD, kBase, 4, "PS1 table exceeds executable bounds"},
+        {"nothing at the top of the lower half", 0x400000, kBase, 0, ""},
+        {"nothing above the lower half", 0x400001, kBase, 0, "PS1 table exceeds executable bounds"},
         {"destination wraps past 2^32", 0xFFFFFFF0, kBase, 0x20, "PS1 table exceeds executable bounds"},
     };
     for (const auto& c : cases) {
