@@ -40,6 +40,27 @@ struct Flight {
     std::int16_t damage = 1;
 };
 
+// Allocates and links a record holding `f`, as it stands when its turn begins.
+std::uint32_t launchRecord(PlayerControlMemory mem, const Flight& f) {
+    const std::uint32_t record = allocProjectileRecord(mem);
+    const ProjectileRecordView r(mem, record);
+    r.setType(f.type);
+    r.setLife(f.life);
+    r.setInitialLife(f.life);
+    r.setBounce(f.bounce);
+    r.setDamage(f.damage);
+    r.setHarmless(0);
+    const ProjectileVectorView p = r.position(), v = r.velocity();
+    p.setX(static_cast<std::int16_t>(f.at[0] - f.velocity[0]));
+    p.setY(static_cast<std::int16_t>(f.at[1] - f.velocity[1]));
+    p.setZ(static_cast<std::int16_t>(f.at[2] - f.velocity[2]));
+    v.setX(f.velocity[0]);
+    v.setY(f.velocity[1]);
+    v.setZ(f.velocity[2]);
+    linkProjectileRecord(mem, record);
+    return record;
+}
+
 Vec positionOf(PlayerControlMemory mem, std::uint32_t record) {
     const ProjectileVectorView p = ProjectileRecordView(mem, record).position();
     return {p.x(), p.y(), p.z()};
@@ -87,25 +108,7 @@ protected:
         mem.write16(layout::kPlayerPosition + 4, static_cast<std::uint16_t>(z));
     }
 
-    std::uint32_t launch(const Flight& f) {
-        const std::uint32_t record = allocProjectileRecord(mem);
-        const ProjectileRecordView r(mem, record);
-        r.setType(f.type);
-        r.setLife(f.life);
-        r.setInitialLife(f.life);
-        r.setBounce(f.bounce);
-        r.setDamage(f.damage);
-        r.setHarmless(0);
-        const ProjectileVectorView p = r.position(), v = r.velocity();
-        p.setX(static_cast<std::int16_t>(f.at[0] - f.velocity[0]));
-        p.setY(static_cast<std::int16_t>(f.at[1] - f.velocity[1]));
-        p.setZ(static_cast<std::int16_t>(f.at[2] - f.velocity[2]));
-        v.setX(f.velocity[0]);
-        v.setY(f.velocity[1]);
-        v.setZ(f.velocity[2]);
-        linkProjectileRecord(mem, record);
-        return record;
-    }
+    std::uint32_t launch(const Flight& f) { return launchRecord(mem, f); }
 
     void tick(bool sweep = false, const ProjectileReport& report = {}) {
         updateProjectiles(mem, kTask, hooks, sweep, report);
@@ -402,28 +405,12 @@ TEST_F(ProjectileFlightTest, RecordsOutsideTheGridEnd) {
 }
 
 // A record in flight in a combat arena (open 9 x 9 cells, world (0, 0) at the centre), with the
-// flight gate open; as launch() above.
+// flight gate open.
 std::uint32_t launchInArena(const fixtures::CombatArena& arena, const Flight& f) {
     const PlayerControlMemory mem = arena.mem;
     mem.write8(ProjectileFlightLayout::kRenderGate, ProjectileFlightLayout::kObjectsMove);
     mem.write32(kTask + ProjectileFlightLayout::kTaskNext, 0);
-    const std::uint32_t record = allocProjectileRecord(mem);
-    const ProjectileRecordView r(mem, record);
-    r.setType(f.type);
-    r.setLife(f.life);
-    r.setInitialLife(f.life);
-    r.setBounce(f.bounce);
-    r.setDamage(f.damage);
-    r.setHarmless(0);
-    const ProjectileVectorView p = r.position(), v = r.velocity();
-    p.setX(static_cast<std::int16_t>(f.at[0] - f.velocity[0]));
-    p.setY(static_cast<std::int16_t>(f.at[1] - f.velocity[1]));
-    p.setZ(static_cast<std::int16_t>(f.at[2] - f.velocity[2]));
-    v.setX(f.velocity[0]);
-    v.setY(f.velocity[1]);
-    v.setZ(f.velocity[2]);
-    linkProjectileRecord(mem, record);
-    return record;
+    return launchRecord(mem, f);
 }
 
 // A shot that strikes the level plays 37 in cells of type 8 and 9, else 35 in missions 12 to 21,
