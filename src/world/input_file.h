@@ -7,7 +7,7 @@
 
 namespace morvath {
 
-// Throws "Cannot open <path>", "Cannot size input" or "Cannot read input".
+// Throws "Cannot open <path>" (a folder too), "Cannot size input" or "Cannot read input".
 std::vector<std::uint8_t> readInputFile(const std::filesystem::path& path);
 
 }  // namespace morvath

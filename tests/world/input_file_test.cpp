@@ -15,6 +15,10 @@ TEST(InputFile, ReadsTheWholeFileOrNamesIt) {
     EXPECT_TRUE(readInputFile(root.write("empty.MAP", {})).empty()) << "an empty file is an empty vector";
     const auto missing = root.path() / "missing.MAP";
     EXPECT_EQ(testing::errorOf([&] { readInputFile(missing); }), "Cannot open " + missing.string());
+    const auto folder = root.path() / "SECT11";
+    std::filesystem::create_directories(folder / "inside");
+    EXPECT_EQ(testing::errorOf([&] { readInputFile(folder); }), "Cannot open " + folder.string())
+        << "a folder is not read as a file of the size the file system reports for it";
 }
 
 }  // namespace
