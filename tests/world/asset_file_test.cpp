@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
+#include "error_of.h"
 #include "fixtures/form_builder.h"
 #include "fixtures/temp_root.h"
 
@@ -12,15 +11,7 @@ namespace {
 
 using fixtures::Bytes;
 using fixtures::FormBuilder;
-
-std::string errorOf(auto&& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 TEST(ReadAssetFile, ReadsWholeFilesAndNamesMissingOnes) {
     fixtures::TempRoot root;

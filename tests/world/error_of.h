@@ -2,6 +2,7 @@
 // The text of the exception a call throws, for table-driven checks of error messages.
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace morvath::testing {
