@@ -32,12 +32,7 @@ constexpr bool isSolidShape(std::uint8_t type) { return type >= 20 && type <= 44
 constexpr std::int32_t kStartHeadroom = 31;  // ceiling - floor, in units of 32
 
 std::uint16_t readU16(std::span<const std::uint8_t> b, std::size_t at) { return le::u16(b.data() + at); }
-
-std::uint32_t readU32(std::span<const std::uint8_t> b, std::size_t at) {
-    std::uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
+std::uint32_t readU32(std::span<const std::uint8_t> b, std::size_t at) { return le::u32(b.data() + at); }
 
 // The bytes [at, at + n) of a chunk, or std::out_of_range.
 std::span<const std::uint8_t> chunkBytes(std::span<const std::uint8_t> chunk, std::uint64_t at, std::uint64_t n) {
@@ -70,9 +65,7 @@ std::span<const std::uint8_t> findLevelDefinition(std::span<const std::uint8_t> 
             }
             const auto map0 = file.subspan(static_cast<std::size_t>(data), static_cast<std::size_t>(length));
             const auto counts = original::LevelDefinitionCounts::fromHeader(map0);
-            const std::uint16_t rawVertices = readU16(map0, LevelDefinitionLayout::kVertexCount);
-            const std::uint16_t rawFaces = readU16(map0, LevelDefinitionLayout::kFaceCount);
-            if (counts.faces == 0 || (rawVertices & kCountTopBit) || (rawFaces & kCountTopBit) || counts.width == 0 ||
+            if (counts.faces == 0 || (counts.vertices & kCountTopBit) || (counts.faces & kCountTopBit) || counts.width == 0 ||
                 counts.width > kMaxGridSide || counts.height == 0 || counts.height > kMaxGridSide) {
                 throw std::runtime_error("Level dimensions/counts exceed exploration harness limits");
             }
@@ -247,14 +240,17 @@ EggSacGeometry readEggSacs(std::span<const std::uint8_t> map0) {
     constexpr double kFloorLine = 768.0;
     using F = original::FaceRecordLayout;
 
-    chunkBytes(map0, 0, 13);
+    using L = LevelDefinitionLayout;
+
+    // The counts up to the waypoint count locate the first spawn entry; a lair chunk may stop there.
+    chunkBytes(map0, 0, L::kWaypointCount + 1);
     const auto counts = original::LevelDefinitionCounts{
-        readU16(map0, LevelDefinitionLayout::kVertexCount), readU16(map0, LevelDefinitionLayout::kFaceCount),
-        readU16(map0, LevelDefinitionLayout::kGridWidth), readU16(map0, LevelDefinitionLayout::kGridHeight),
-        map0[LevelDefinitionLayout::kWaypointCount]};
-    const std::uint64_t faceTable = LevelDefinitionLayout::kHeaderSize + std::uint64_t{8} * counts.vertices;
-    const std::uint64_t marker = faceTable + std::uint64_t{20} * counts.faces +
-                                 std::uint64_t{16} * counts.width * counts.height + std::uint64_t{8} * counts.waypoints;
+        readU16(map0, L::kVertexCount), readU16(map0, L::kFaceCount), readU16(map0, L::kGridWidth),
+        readU16(map0, L::kGridHeight), map0[L::kWaypointCount]};
+    const std::uint64_t faceTable = L::kHeaderSize + std::uint64_t{L::kVertexSize} * counts.vertices;
+    const std::uint64_t marker = faceTable + std::uint64_t{L::kFaceSize} * counts.faces +
+                                 std::uint64_t{L::kCellSize} * counts.width * counts.height +
+                                 std::uint64_t{L::kWaypointSize} * counts.waypoints;
     const auto queen = chunkBytes(map0, marker, 3);
     if (queen[0] != kQueenKind) throw std::runtime_error("Queen missing from PS1 lair");
     if (counts.vertices <= kLastEggVertex) throw std::runtime_error("Egg sac vertices missing from PS1 lair");
@@ -266,11 +262,12 @@ EggSacGeometry readEggSacs(std::span<const std::uint8_t> map0) {
     auto mapVertex = [&](std::uint32_t index) {
         std::int32_t& slot = mapped[index - kFirstEggVertex];
         if (slot < 0) {
-            const auto v = chunkBytes(map0, LevelDefinitionLayout::kHeaderSize + std::uint64_t{8} * index, 6);
+            using V = original::VertexRecordLayout;
+            const auto v = chunkBytes(map0, L::kHeaderSize + std::uint64_t{L::kVertexSize} * index, 6);
             RenderVertex out;
-            out.x = (static_cast<std::int16_t>(readU16(v, 0)) + shiftX) * kShrink;
-            out.y = (static_cast<std::int16_t>(readU16(v, 2)) - kFloorLine) * kShrink + kFloorLine;
-            out.z = (static_cast<std::int16_t>(readU16(v, 4)) + shiftZ) * kShrink;
+            out.x = (le::i16(v.data() + V::kX) + shiftX) * kShrink;
+            out.y = (le::i16(v.data() + V::kY) - kFloorLine) * kShrink + kFloorLine;
+            out.z = (le::i16(v.data() + V::kZ) + shiftZ) * kShrink;
             slot = static_cast<std::int32_t>(eggs.vertices.size());
             eggs.vertices.push_back(out);
         }
@@ -279,7 +276,7 @@ EggSacGeometry readEggSacs(std::span<const std::uint8_t> map0) {
     auto isEggVertex = [](std::uint32_t index) { return index >= kFirstEggVertex && index <= kLastEggVertex; };
 
     for (std::uint32_t k = 0; k + 1 < counts.faces; ++k) {
-        const auto f = chunkBytes(map0, faceTable + std::uint64_t{20} * k, 20);
+        const auto f = chunkBytes(map0, faceTable + std::uint64_t{L::kFaceSize} * k, L::kFaceSize);
         const std::uint32_t refs[4] = {readU32(f, F::kVertex0), readU32(f, F::kVertex1), readU32(f, F::kVertex2),
                                        readU32(f, F::kVertex3)};
         const int corners = (refs[3] & kTriangleBit) ? 3 : 4;
