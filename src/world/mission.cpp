@@ -142,9 +142,7 @@ std::uint32_t Mission::objectiveDone(std::uint32_t kind) const {
     return kind == kIdTagKind ? view.read16(layout::kIdTagsRecovered) : view.read16(layout::kTallies + 2 * kind);
 }
 
-std::uint32_t Mission::objectiveTotal(std::uint32_t kind) const {
-    return view.read16(layout::kLevelHeader + 2 * kind);
-}
+std::uint32_t Mission::objectiveTotal(std::uint32_t kind) const { return original::LevelHeaderView(view).total(kind); }
 
 Mission::Completion Mission::completion() const {
     Completion c;
@@ -165,12 +163,11 @@ int Mission::objectivePercent() const {
 bool Mission::objectivesMet() const { return objectivePercent() >= passThreshold(missionIndex); }
 
 std::uint32_t Mission::nextMissionIndex() const {
-    const Completion c = objectiveKinds.empty() ? Completion{} : completion();
-    const bool scored = !objectiveKinds.empty() && c.total > 0;
-    const int percent = scored ? static_cast<int>(percentOf(c.done, c.total)) : 100;
-    if (scored && percent < passThreshold(missionIndex)) return missionIndex;  // replay the level
+    // A mission without scored objectives counts 100 %: it passes and keeps the bonus mission.
+    const int percent = objectivePercent();
+    if (percent < passThreshold(missionIndex)) return missionIndex;  // replay the level
     const std::uint32_t next = missionIndex + 1;
-    if (!scored || percent > 84) return next;
+    if (percent > 84) return next;
     return isBonusMission(next) ? missionIndex + 2 : next;  // a bare pass skips the bonus mission
 }
 
