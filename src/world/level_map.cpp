@@ -184,7 +184,6 @@ std::vector<std::pair<std::int32_t, std::int32_t>> readSpawnCells(original::Play
 
 PlayerStart findPlayerStart(const original::LevelGrid& grid, std::uint16_t column, std::uint16_t row,
                             std::uint16_t originX, std::uint16_t originZ) {
-    using original::kCellShift;
     constexpr std::int64_t kCell = original::kCellSize;
     const std::int64_t width = grid.width;
     const std::int64_t height = grid.height;
@@ -223,7 +222,7 @@ PlayerStart findPlayerStart(const original::LevelGrid& grid, std::uint16_t colum
     const auto gridX = static_cast<std::uint32_t>(start.x + originX);
     const auto gridZ = static_cast<std::uint32_t>(start.z + originZ);
     start.y = grid.floorHeight(gridX, gridZ);
-    start.cellIndex = (gridZ >> kCellShift) * grid.width + (gridX >> kCellShift);
+    start.cellIndex = grid.cellIndex(gridX, gridZ);
     return start;
 }
 
