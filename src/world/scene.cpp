@@ -73,7 +73,6 @@ void Scene::loadLevelMap() {
     sineTable = original::imageSineTable(mem);
 
     const original::LevelHeaderView header(mem);
-    spawnCells.clear();
     displayVertices = readDisplayVertices(mem, header.vertexCount());
     displayFaces = readDisplayFaces(mem, header.vertexCount(), header.faceCount());
     LevelSectors sectors = buildSectors(displayVertices, displayFaces, header.gridWidth(), header.gridHeight());

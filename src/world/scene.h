@@ -245,7 +245,7 @@ public:
     std::uint64_t loadTickMs = 0;
     bool loadTickFlag = false;
 
-    std::uint8_t levelStartLoot[50] = {};
+    original::CarriedLootBlock levelStartLoot{};
     std::uint32_t levelStartWeapon = 0;
     std::int32_t levelIndex = 0;
 
