@@ -108,15 +108,20 @@ struct LevelDefinitionCounts {
     }
 
     // In 64 bits: the counts come from outside data.
-    std::uint64_t definitionSize() const {
+    // Where the light table starts: after every table from the vertices to the commands.
+    std::uint64_t lightTableOffset() const {
         using L = LevelDefinitionLayout;
         return std::uint64_t{L::kHeaderSize} + std::uint64_t{L::kVertexSize} * vertices +
                std::uint64_t{L::kFaceSize} * faces + std::uint64_t{L::kCellSize} * width * height +
                std::uint64_t{L::kWaypointSize} * waypoints + std::uint64_t{L::kSpawnSize} * spawns +
                std::uint64_t{L::kPickupPlacementSize} * pickupPlacements + std::uint64_t{L::kObjectSize} * objects +
                std::uint64_t{L::kDoorSize} * doors + std::uint64_t{L::kLiftSize} * lifts +
-               std::uint64_t{L::kActionSize} * actions + std::uint64_t{L::kCommandSize} * commands +
-               std::uint64_t{L::kLightSize} * lights + std::uint64_t{L::kTextureGroupSize} * textureGroups +
+               std::uint64_t{L::kActionSize} * actions + std::uint64_t{L::kCommandSize} * commands;
+    }
+    std::uint64_t definitionSize() const {
+        using L = LevelDefinitionLayout;
+        return lightTableOffset() + std::uint64_t{L::kLightSize} * lights +
+               std::uint64_t{L::kTextureGroupSize} * textureGroups +
                std::uint64_t{L::kTextureCommandSize} * textureCommands;
     }
 };

@@ -5,9 +5,7 @@
 #include <stdexcept>
 
 #include "original/level_definition.h"
-#include "world/asset_file.h"
 #include "world/lighting_variants.h"
-#include "world/little_endian.h"
 
 namespace morvath {
 
@@ -15,16 +13,11 @@ namespace {
 
 using original::LevelDefinitionLayout;
 
-std::vector<std::uint8_t> readMap0(const std::filesystem::path& path) { return readFormChunks(path).at("MAP0"); }
-
-std::uint16_t vertexCount(std::span<const std::uint8_t> map0) { return le::u16(map0.data() + LevelDefinitionLayout::kVertexCount); }
-std::uint16_t faceCount(std::span<const std::uint8_t> map0) { return le::u16(map0.data() + LevelDefinitionLayout::kFaceCount); }
-
 // Same vertices, heights aside: bytes 0-1 (x) and 4-7 (z and the unused pair) of each vertex.
 bool sameFloorPlan(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target) {
     using L = LevelDefinitionLayout;
-    const std::uint32_t count = vertexCount(source);
-    if (count != vertexCount(target)) return false;
+    const std::uint32_t count = mapVertexCount(source);
+    if (count != mapVertexCount(target)) return false;
     const std::uint64_t end = L::kHeaderSize + std::uint64_t{L::kVertexSize} * count;
     if (source.size() < end || target.size() < end) return false;
     for (std::uint64_t v = L::kHeaderSize; v < end; v += L::kVertexSize) {
@@ -71,14 +64,10 @@ void LevelLights::loadFromMaps(std::span<const std::uint8_t> target, std::span<c
 
     std::vector<LightRecord> records = readLightRecords(source, "PS1 light records exceed MAP0");
 
-    std::map<FaceKey, std::int32_t> lightByKey;
-    const std::uint32_t sourceFaces = faceCount(source);
-    for (std::uint32_t f = 0; f < sourceFaces; ++f) {
-        const std::uint64_t at = faceOffset(source, f);
-        lightByKey.try_emplace(readFaceKey(source, at), readFaceLight(source, at));
-    }
+    const std::uint32_t sourceFaces = mapFaceCount(source);
+    const std::map<FaceKey, std::int32_t> lightByKey = lightsByFaceKey(source, sourceFaces);
 
-    const std::uint32_t targetFaces = faceCount(target);
+    const std::uint32_t targetFaces = mapFaceCount(target);
     std::vector<std::int32_t> perFace;
     perFace.reserve(targetFaces);
     std::uint32_t matched = 0;

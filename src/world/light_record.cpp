@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "original/level_definition.h"
+#include "world/asset_file.h"
 #include "world/little_endian.h"
 
 namespace morvath {
@@ -24,6 +25,19 @@ LightRecord LightRecord::read(const std::uint8_t* p) {
     return light;
 }
 
+std::vector<std::uint8_t> readMap0(const std::filesystem::path& levelFile) {
+    FormChunks chunks = readFormChunks(levelFile);
+    return std::move(chunks.at("MAP0"));
+}
+
+std::uint16_t mapVertexCount(std::span<const std::uint8_t> map0) {
+    return le::u16(map0.data() + LevelDefinitionLayout::kVertexCount);
+}
+
+std::uint16_t mapFaceCount(std::span<const std::uint8_t> map0) {
+    return le::u16(map0.data() + LevelDefinitionLayout::kFaceCount);
+}
+
 FaceKey readFaceKey(std::span<const std::uint8_t> data, std::uint64_t offset) {
     if (offset + 16 > data.size()) throw std::runtime_error("Truncated lighting MAP");
     const std::uint8_t* p = data.data() + offset;
@@ -38,41 +52,31 @@ std::uint8_t readFaceLight(std::span<const std::uint8_t> data, std::uint64_t off
     return data[offset + F::kLight] & F::kLightIndexMask;
 }
 
-std::uint64_t facesEnd(std::span<const std::uint8_t> map0) {
-    using L = LevelDefinitionLayout;
-    const std::uint8_t* h = map0.data();
-    return L::kHeaderSize + std::uint64_t{L::kVertexSize} * le::u16(h + L::kVertexCount) +
-           std::uint64_t{L::kFaceSize} * le::u16(h + L::kFaceCount);
-}
-
 std::uint64_t faceOffset(std::span<const std::uint8_t> map0, std::uint32_t face) {
     using L = LevelDefinitionLayout;
-    return L::kHeaderSize + std::uint64_t{L::kVertexSize} * le::u16(map0.data() + L::kVertexCount) +
-           std::uint64_t{L::kFaceSize} * face;
+    return L::kHeaderSize + std::uint64_t{L::kVertexSize} * mapVertexCount(map0) + std::uint64_t{L::kFaceSize} * face;
 }
 
-std::uint64_t lightRecordOffset(std::span<const std::uint8_t> map0) {
-    using L = LevelDefinitionLayout;
-    const std::uint8_t* h = map0.data();
-    const std::uint64_t cells = std::uint64_t{le::u16(h + L::kGridWidth)} * le::u16(h + L::kGridHeight);
-    return facesEnd(map0) + std::uint64_t{L::kSpawnSize} * le::u16(h + L::kSpawnCount) +
-           std::uint64_t{L::kWaypointSize} * (h[L::kWaypointCount] + std::uint64_t{le::u16(h + L::kPickupPlacementCount)} +
-                                              le::u16(h + L::kDoorCount)) +
-           std::uint64_t{L::kCellSize} * (cells + le::u16(h + L::kObjectCount) + le::u16(h + L::kLiftCount)) +
-           std::uint64_t{L::kActionSize} * (std::uint64_t{h[L::kActionCount]} + h[L::kCommandCount]);
-}
+std::uint64_t facesEnd(std::span<const std::uint8_t> map0) { return faceOffset(map0, mapFaceCount(map0)); }
 
-std::uint32_t lightRecordCount(std::span<const std::uint8_t> map0) {
-    return map0[LevelDefinitionLayout::kLightCount];
+std::map<FaceKey, std::int32_t> lightsByFaceKey(std::span<const std::uint8_t> map0, std::uint32_t faces) {
+    std::map<FaceKey, std::int32_t> lights;
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        const std::uint64_t at = faceOffset(map0, f);
+        lights.try_emplace(readFaceKey(map0, at), readFaceLight(map0, at));
+    }
+    return lights;
 }
 
 std::vector<LightRecord> readLightRecords(std::span<const std::uint8_t> map0, const char* overflowError) {
-    const std::uint64_t offset = lightRecordOffset(map0);
-    const std::uint32_t count = lightRecordCount(map0);
-    if (offset + std::uint64_t{LightRecord::kSize} * count > map0.size()) throw std::runtime_error(overflowError);
+    const auto counts = original::LevelDefinitionCounts::fromHeader(map0);
+    const std::uint64_t offset = counts.lightTableOffset();
+    if (offset + std::uint64_t{LightRecord::kSize} * counts.lights > map0.size()) throw std::runtime_error(overflowError);
     std::vector<LightRecord> lights;
-    lights.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) lights.push_back(LightRecord::read(map0.data() + offset + LightRecord::kSize * i));
+    lights.reserve(counts.lights);
+    for (std::uint32_t i = 0; i < counts.lights; ++i) {
+        lights.push_back(LightRecord::read(map0.data() + offset + LightRecord::kSize * i));
+    }
     return lights;
 }
 

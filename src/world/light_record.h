@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <span>
 #include <vector>
+
+#include "original/level_definition.h"
 
 namespace morvath {
 
@@ -27,7 +31,7 @@ inline constexpr std::uint8_t kFastRandomPulse = 5;
 
 // 28 bytes as stored: four colours {r, g, b, unused}, then the animation fields.
 struct LightRecord {
-    static constexpr std::uint32_t kSize = 28;
+    static constexpr std::uint32_t kSize = original::LevelDefinitionLayout::kLightSize;
 
     std::array<LightColour, 4> colours{};
     std::uint16_t timer = 0;   // ticks
@@ -44,6 +48,13 @@ struct LightRecord {
 
 using FaceKey = std::array<std::int32_t, 4>;
 
+// The MAP0 chunk of a level file; std::out_of_range when it has none.
+std::vector<std::uint8_t> readMap0(const std::filesystem::path& levelFile);
+
+// The header's vertex and face counts; the caller makes sure their bytes are inside the chunk.
+std::uint16_t mapVertexCount(std::span<const std::uint8_t> map0);
+std::uint16_t mapFaceCount(std::span<const std::uint8_t> map0);
+
 // The four vertex references of the face record at `offset`, sorted ascending, so faces match
 // whatever the order of their corners. Throws "Truncated lighting MAP" past the data.
 FaceKey readFaceKey(std::span<const std::uint8_t> data, std::uint64_t offset);
@@ -51,15 +62,17 @@ FaceKey readFaceKey(std::span<const std::uint8_t> data, std::uint64_t offset);
 // "Truncated lighting MAP" past the data.
 std::uint8_t readFaceLight(std::span<const std::uint8_t> data, std::uint64_t offset);
 
-// Chunk offset of the light records: after the vertices, faces, cells and tables 1 to 9.
-// The caller makes sure the 36-byte header is inside the chunk.
-std::uint64_t lightRecordOffset(std::span<const std::uint8_t> map0);
-std::uint32_t lightRecordCount(std::span<const std::uint8_t> map0);
-// Offset just past the face records.
-std::uint64_t facesEnd(std::span<const std::uint8_t> map0);
+// Offset of face record `face`, and just past the face records. The caller makes sure the
+// header is inside the chunk.
 std::uint64_t faceOffset(std::span<const std::uint8_t> map0, std::uint32_t face);
+std::uint64_t facesEnd(std::span<const std::uint8_t> map0);
 
-// The light records, or throws `overflowError` when they run past the chunk.
+// The light index of each key among the first `faces` face records; the first face with a key
+// names its light. Throws "Truncated lighting MAP" past the data.
+std::map<FaceKey, std::int32_t> lightsByFaceKey(std::span<const std::uint8_t> map0, std::uint32_t faces);
+
+// The light records, after the vertices, faces, cells and tables 1 to 9; throws `overflowError`
+// when they run past the chunk. The caller makes sure the 36-byte header is inside the chunk.
 std::vector<LightRecord> readLightRecords(std::span<const std::uint8_t> map0, const char* overflowError);
 
 }  // namespace morvath
