@@ -6,8 +6,6 @@
 #include <string>
 
 #include "original/level_definition.h"
-#include "world/asset_file.h"
-#include "world/little_endian.h"
 
 namespace morvath {
 
@@ -20,18 +18,16 @@ using original::LevelDefinitionLayout;
     throw std::runtime_error("Lighting variants do not share the original vertex layout");
 }
 
-std::uint16_t u16At(std::span<const std::uint8_t> map0, std::uint32_t field) { return le::u16(map0.data() + field); }
-
 // W must have B's vertex and face counts, hold B's faces, and carry B's vertices byte for byte.
 void checkSameLayout(std::span<const std::uint8_t> base, std::span<const std::uint8_t> variant) {
     using L = LevelDefinitionLayout;
     if (variant.size() < 2) truncated();
-    if (u16At(variant, L::kVertexCount) != u16At(base, L::kVertexCount)) differentLayout();
+    if (mapVertexCount(variant) != mapVertexCount(base)) differentLayout();
     if (variant.size() < 4) truncated();
-    if (u16At(variant, L::kFaceCount) != u16At(base, L::kFaceCount)) differentLayout();
+    if (mapFaceCount(variant) != mapFaceCount(base)) differentLayout();
     const std::uint64_t end = facesEnd(base);
     if (variant.size() < end || base.size() < end) differentLayout();
-    const std::uint64_t verticesEnd = L::kHeaderSize + std::uint64_t{L::kVertexSize} * u16At(base, L::kVertexCount);
+    const std::uint64_t verticesEnd = faceOffset(base, 0);
     if (!std::equal(base.begin() + L::kHeaderSize, base.begin() + verticesEnd, variant.begin() + L::kHeaderSize)) {
         differentLayout();
     }
@@ -58,36 +54,37 @@ void LightingVariants::load(const std::filesystem::path& levelPath, bool enable)
     reset(enable);
     if (!enable) return;
     const auto folder = levelPath.parent_path();
-    // Each variant file is read only once the ones before it have passed.
-    loadVariants(readFormChunks(lightingVariantFile(folder, 0)).at("MAP0"), [&](int k) {
-        return readFormChunks(lightingVariantFile(folder, k)).at("MAP0");
+    // L113 is both the base and variant 0. Each later variant file is read only once the ones
+    // before it have passed.
+    const std::vector<std::uint8_t> base = readMap0(lightingVariantFile(folder, 0));
+    std::vector<std::uint8_t> later;
+    loadVariants(base, [&](int k) -> std::span<const std::uint8_t> {
+        if (k == 0) return base;
+        later = readMap0(lightingVariantFile(folder, k));
+        return later;
     });
 }
 
 void LightingVariants::loadFromMaps(std::span<const std::uint8_t> base,
                                     const std::array<std::span<const std::uint8_t>, 3>& variantMaps) {
     reset(true);
-    loadVariants(base, [&](int k) { return std::vector<std::uint8_t>(variantMaps[k].begin(), variantMaps[k].end()); });
+    loadVariants(base, [&](int k) { return variantMaps[k]; });
 }
 
 void LightingVariants::loadVariants(std::span<const std::uint8_t> base,
-                                    const std::function<std::vector<std::uint8_t>(int)>& readVariant) {
+                                    const std::function<std::span<const std::uint8_t>(int)>& variantMap) {
     if (base.size() < 4) truncated();
-    const std::uint32_t faces = u16At(base, LevelDefinitionLayout::kFaceCount);
+    const std::uint32_t faces = mapFaceCount(base);
 
     std::array<Variant, 3> loaded;
     std::array<std::uint32_t, 3> matched{};
     for (int k = 0; k < 3; ++k) {
-        const std::vector<std::uint8_t> variant = readVariant(k);
+        const std::span<const std::uint8_t> variant = variantMap(k);
         checkSameLayout(base, variant);
         loaded[k].records = readLightRecords(variant, "Lighting bank outside MAP");
 
         // The variant's last face is left out of the key map.
-        std::map<FaceKey, std::int32_t> bankByKey;
-        for (std::uint32_t f = 0; f + 1 < faces; ++f) {
-            const std::uint64_t at = faceOffset(variant, f);
-            bankByKey.try_emplace(readFaceKey(variant, at), readFaceLight(variant, at));
-        }
+        const std::map<FaceKey, std::int32_t> bankByKey = lightsByFaceKey(variant, faces == 0 ? 0 : faces - 1);
         const auto lastRecord = static_cast<std::int32_t>(loaded[k].records.size()) - 1;
         loaded[k].faceBanks.reserve(faces);
         for (std::uint32_t f = 0; f < faces; ++f) {

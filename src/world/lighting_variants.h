@@ -56,7 +56,9 @@ public:
 
 private:
     void reset(bool enable);
-    void loadVariants(std::span<const std::uint8_t> base, const std::function<std::vector<std::uint8_t>(int)>& readVariant);
+    // `variantMap(k)` gives variant k's MAP0, valid until the next call.
+    void loadVariants(std::span<const std::uint8_t> base,
+                      const std::function<std::span<const std::uint8_t>(int)>& variantMap);
 };
 
 }  // namespace morvath
