@@ -85,33 +85,13 @@ struct CellAtRecord {
 };
 
 // How far ahead of the eye an enemy lies along the view, for the aimed shots' range cut. The
-// sines and cosines of the view angles are worked out once per enemy test pass, and again only if
-// a routine run for an earlier hit has changed the angles.
-class ViewReach {
-public:
-    double ahead(PlayerControlMemory mem, std::int32_t dx, std::int32_t dyFromEye, std::int32_t dz) {
-        const std::int16_t yaw = mem.readI16(layout::kViewAngle);
-        const std::int16_t pitch = mem.readI16(IL::kViewPitch);
-        if (!ready_ || yaw != yaw_ || pitch != pitch_) {
-            const double pi = 3.14159265358979323846;
-            const double a = yaw * 2.0 * pi / 4096.0;
-            const double b = -pitch * 2.0 * pi / 4096.0;
-            sinA_ = std::sin(a);
-            cosA_ = std::cos(a);
-            sinB_ = std::sin(b);
-            cosB_ = std::cos(b);
-            yaw_ = yaw;
-            pitch_ = pitch;
-            ready_ = true;
-        }
-        return sinB_ * dyFromEye + cosB_ * (cosA_ * dz - sinA_ * dx);
-    }
-
-private:
-    bool ready_ = false;
-    std::int16_t yaw_ = 0, pitch_ = 0;
-    double sinA_ = 0, cosA_ = 0, sinB_ = 0, cosB_ = 0;
-};
+// angles are read at each test, as a routine run for an earlier hit may have turned the view.
+double aheadOfEye(PlayerControlMemory mem, std::int32_t dx, std::int32_t dyFromEye, std::int32_t dz) {
+    const double pi = 3.14159265358979323846;
+    const double a = mem.readI16(layout::kViewAngle) * 2.0 * pi / 4096.0;
+    const double b = -mem.readI16(IL::kViewPitch) * 2.0 * pi / 4096.0;
+    return std::sin(b) * dyFromEye + std::cos(b) * (std::cos(a) * dz - std::sin(a) * dx);
+}
 
 }  // namespace
 
@@ -261,7 +241,6 @@ PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t r
     const std::int32_t py = mem.readI16(layout::kPlayerPosition + 2);
     const std::int32_t pz = mem.readI16(layout::kPlayerPosition + 4);
 
-    ViewReach reach;
     PlayerControlResult result = 0;
     std::uint32_t n = 0;
     for (std::uint32_t address = mem.read32(layout::kEnemyActiveHead); address != 0; ++n) {
@@ -300,7 +279,7 @@ PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t r
         if (!(dx < (halfX << shift) && dz < (halfZ << shift) && !verticalMiss)) continue;
         // An aimed shot never reaches enemies 5100 or more ahead of the eye along the view. Both
         // tests only skip, so the far dearer range cut runs only for an enemy the box test hit.
-        if (aimed && reach.ahead(mem, e.x() - px, e.y() - py - 768, e.z() - pz) >= 5100.0) continue;
+        if (aimed && aheadOfEye(mem, e.x() - px, e.y() - py - 768, e.z() - pz) >= 5100.0) continue;
 
         mem.write8(IL::kLastHitEnemy, static_cast<std::uint8_t>(n));
         std::int32_t damage = baseDamage;
