@@ -79,29 +79,22 @@ void addTally(PlayerControlMemory mem, std::uint32_t kind) {
     mem.write16(at, static_cast<std::uint16_t>(mem.read16(at) + 1));
 }
 
-struct ExplosionGrid {
-    std::uint32_t width, height, cellTable;
-    explicit ExplosionGrid(PlayerControlMemory mem)
-        : width(mem.read16(layout::kGridWidth)),
-          height(mem.read16(layout::kGridHeight)),
-          cellTable(mem.read32(layout::kGridCellTable)) {}
-
-    // The cell at (column + dx, row + dz), or 0 outside the grid.
-    std::uint32_t cellAt(std::uint32_t column, std::uint32_t row, std::int16_t dx, std::int16_t dz) const {
-        const std::int64_t c = static_cast<std::int64_t>(column) + dx;
-        const std::int64_t r = static_cast<std::int64_t>(row) + dz;
-        if (c < 0 || c >= width || r < 0 || r >= height) return 0;
-        return cellTable + GridCellLayout::kSize * static_cast<std::uint32_t>(c + r * width);
-    }
-};
+// The cell at (column + dx, row + dz), or 0 outside the grid.
+std::uint32_t cellNear(const ImageGrid& grid, std::uint32_t column, std::uint32_t row, std::int16_t dx,
+                       std::int16_t dz) {
+    const std::int64_t c = static_cast<std::int64_t>(column) + dx;
+    const std::int64_t r = static_cast<std::int64_t>(row) + dz;
+    if (c < 0 || c >= grid.width || r < 0 || r >= grid.height) return 0;
+    return grid.cellAddress(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r));
+}
 
 // Writes one ring's cell list from its table of (dx, dz) pairs.
-void fillRing(PlayerControlMemory mem, const ExplosionGrid& grid, std::uint32_t column, std::uint32_t row,
+void fillRing(PlayerControlMemory mem, const ImageGrid& grid, std::uint32_t column, std::uint32_t row,
               std::uint32_t offsets, std::uint32_t list, std::uint32_t count) {
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::int16_t dx = mem.readI16(offsets + 4 * k);
         const std::int16_t dz = mem.readI16(offsets + 4 * k + 2);
-        mem.write32(list + 4 * k, grid.cellAt(column, row, dx, dz));
+        mem.write32(list + 4 * k, cellNear(grid, column, row, dx, dz));
     }
 }
 
@@ -313,11 +306,9 @@ void enemyDeath(PlayerControlMemory mem, std::uint32_t enemy, const OriginalHook
 
 void detonateExplosion(PlayerControlMemory mem, std::uint32_t position, std::uint32_t cell, const OriginalHook& hooks) {
     const std::uint8_t blastFloor = mem.read8(cell + GridCellLayout::kFloor);
-    const std::uint32_t column =
-        (static_cast<std::uint32_t>(mem.readI16(position)) + mem.read16(layout::kGridOriginX)) >> kCellShift;
-    const std::uint32_t row =
-        (static_cast<std::uint32_t>(mem.readI16(position + 4)) + mem.read16(layout::kGridOriginZ)) >> kCellShift;
-    const ExplosionGrid grid(mem);
+    const ImageGrid grid(mem);
+    const std::uint32_t column = grid.gridX(mem.readI16(position)) >> kCellShift;
+    const std::uint32_t row = grid.gridZ(mem.readI16(position + 4)) >> kCellShift;
     fillRing(mem, grid, column, row, layout::kInnerNeighbourCells, CombatLayout::kInnerRingCells,
              CombatLayout::kInnerRingSize);
     fillRing(mem, grid, column, row, layout::kOuterNeighbourCells, CombatLayout::kOuterRingCells,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "original/image_layout.h"
 #include "original/player_control_memory.h"
 
 namespace morvath::original {
@@ -146,5 +147,32 @@ std::int16_t cellFloorHeight(const GridCell& cell, std::uint32_t u, std::uint32_
 // A cell of the image's cell table, read or written whole through the accessors.
 GridCell readGridCell(PlayerControlMemory mem, std::uint32_t address);
 void writeGridCell(PlayerControlMemory mem, std::uint32_t address, const GridCell& cell);
+
+// The grid as the image's level header gives it, read once, for routines that address cells in
+// the image's cell table. Grid coordinates are world coordinates plus the origin, as unsigned
+// 32-bit values.
+struct ImageGrid {
+    std::uint32_t width, height, originX, originZ, cellTable;
+
+    explicit ImageGrid(PlayerControlMemory mem)
+        : width(mem.read16(layout::kGridWidth)),
+          height(mem.read16(layout::kGridHeight)),
+          originX(mem.read16(layout::kGridOriginX)),
+          originZ(mem.read16(layout::kGridOriginZ)),
+          cellTable(mem.read32(layout::kGridCellTable)) {}
+
+    std::uint32_t gridX(std::int16_t x) const { return static_cast<std::uint32_t>(x) + originX; }
+    std::uint32_t gridZ(std::int16_t z) const { return static_cast<std::uint32_t>(z) + originZ; }
+    // The cell at (column, row), with no range test.
+    std::uint32_t cellAddress(std::uint32_t column, std::uint32_t row) const {
+        return cellTable + GridCellLayout::kSize * (column + row * width);
+    }
+    // The cell holding world (x, z), or 0 outside the grid (a negative coordinate is a huge one).
+    std::uint32_t cellAt(std::int16_t x, std::int16_t z) const {
+        const std::uint32_t column = gridX(x) >> kCellShift;
+        const std::uint32_t row = gridZ(z) >> kCellShift;
+        return column < width && row < height ? cellAddress(column, row) : 0;
+    }
+};
 
 }  // namespace morvath::original

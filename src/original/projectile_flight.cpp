@@ -29,36 +29,10 @@ std::int16_t i16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
 bool modeFlag(PlayerControlMemory mem) { return mem.read8(layout::kNonCampaignModeFlag) != 0; }
 
-// The grid as the level header gives it, read once per pass.
-struct Grid {
-    std::uint32_t width, height, originX, originZ, cells;
-
-    explicit Grid(PlayerControlMemory mem)
-        : width(mem.read16(layout::kGridWidth)), height(mem.read16(layout::kGridHeight)),
-          originX(mem.read16(layout::kGridOriginX)), originZ(mem.read16(layout::kGridOriginZ)),
-          cells(mem.read32(layout::kGridCellTable)) {}
-
-    // Grid coordinates: the world coordinate plus the origin, as unsigned 32-bit values.
-    std::uint32_t gridX(std::int16_t x) const { return static_cast<std::uint32_t>(x) + originX; }
-    std::uint32_t gridZ(std::int16_t z) const { return static_cast<std::uint32_t>(z) + originZ; }
-
-    // The cell address at (x, z), or 0 outside the grid (a negative coordinate is a huge one).
-    std::uint32_t cellAt(std::int16_t x, std::int16_t z) const {
-        const std::uint32_t cx = gridX(x) >> kCellShift;
-        const std::uint32_t cz = gridZ(z) >> kCellShift;
-        if (cx >= width || cz >= height) return 0;
-        return cells + (cx + cz * width) * GridCellLayout::kSize;
-    }
-
-    std::int32_t floorAt(PlayerControlMemory mem, std::int16_t x, std::int16_t z) const {
-        return levelHeightAt(mem, gridX(x), gridZ(z), 0);
-    }
-};
-
 // One record's turn, with the pass's chain and grid.
 class Turn {
 public:
-    Turn(PlayerControlMemory mem, const OriginalHook& hooks, const Grid& grid, std::uint32_t record)
+    Turn(PlayerControlMemory mem, const OriginalHook& hooks, const ImageGrid& grid, std::uint32_t record)
         : mem_(mem), hooks_(hooks), grid_(grid), r_(mem, record), pos_(r_.position()), vel_(r_.velocity()) {}
 
     void run(bool sweep);
@@ -66,14 +40,14 @@ public:
 private:
     PlayerControlMemory mem_;
     const OriginalHook& hooks_;
-    const Grid& grid_;
+    const ImageGrid& grid_;
     ProjectileRecordView r_;
     ProjectileVectorView pos_;
     ProjectileVectorView vel_;
 
     std::uint32_t address() const { return r_.address(); }
     std::uint8_t cellType() const { return mem_.read8(r_.cell() + GridCellLayout::kType); }
-    std::int32_t floor() const { return grid_.floorAt(mem_, pos_.x(), pos_.z()); }
+    std::int32_t floor() const { return levelHeightAt(mem_, grid_.gridX(pos_.x()), grid_.gridZ(pos_.z()), 0); }
 
     PlayerControlResult call(std::uint32_t routine, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
                              std::uint32_t a2 = 0) const {
@@ -363,7 +337,7 @@ void addScaledVectors(PlayerControlMemory mem, std::uint32_t positions, std::uin
 bool locateProjectileCell(PlayerControlMemory mem, std::uint32_t record) {
     const ProjectileRecordView r(mem, record);
     const ProjectileVectorView p = r.position();
-    const std::uint32_t cell = Grid(mem).cellAt(p.x(), p.z());
+    const std::uint32_t cell = ImageGrid(mem).cellAt(p.x(), p.z());
     if (cell == 0) return false;
     r.setCell(cell);
     return true;
@@ -377,7 +351,7 @@ void updateProjectiles(PlayerControlMemory mem, std::uint32_t task, const Origin
             addScaledVectors(mem, layout::kProjectilePositions, layout::kProjectileVelocities,
                              ProjectileRecordLayout::kPoolCapacity, kUnitScale);
         }
-        const Grid grid(mem);
+        const ImageGrid grid(mem);
         std::uint32_t record = mem.read32(layout::kProjectileActiveHead);
         while (record != 0) {
             if (report) report(record, true);

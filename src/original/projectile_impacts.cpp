@@ -41,18 +41,6 @@ bool isThrownExplosive(std::uint8_t t) {
            t == ProjectileType::kGrenade;
 }
 
-struct GridHeader {
-    std::uint32_t width, height, originX, originZ, cellTable;
-    explicit GridHeader(PlayerControlMemory mem)
-        : width(mem.read16(layout::kGridWidth)),
-          height(mem.read16(layout::kGridHeight)),
-          originX(mem.read16(layout::kGridOriginX)),
-          originZ(mem.read16(layout::kGridOriginZ)),
-          cellTable(mem.read32(layout::kGridCellTable)) {}
-    std::uint32_t gridX(std::int16_t x) const { return static_cast<std::uint32_t>(x) + originX; }
-    std::uint32_t gridZ(std::int16_t z) const { return static_cast<std::uint32_t>(z) + originZ; }
-};
-
 // The projectile's cell and the heights at its position, as the level tests read them.
 struct CellAtRecord {
     PlayerControlMemory mem;
@@ -70,7 +58,7 @@ struct CellAtRecord {
           y(r.position().y()) {}
 
     std::int32_t height(std::uint32_t selector) const {
-        const GridHeader g(mem);
+        const ImageGrid g(mem);
         const auto p = r.position();
         return levelHeightAt(mem, g.gridX(p.x()), g.gridZ(p.z()), selector);
     }
@@ -96,11 +84,11 @@ double aheadOfEye(PlayerControlMemory mem, std::int32_t dx, std::int32_t dyFromE
 }  // namespace
 
 std::int16_t levelHeightAt(PlayerControlMemory mem, std::uint32_t gx, std::uint32_t gz, std::uint32_t selector) {
-    const GridHeader g(mem);
+    const ImageGrid g(mem);
     const std::uint32_t column = gx >> kCellShift;
     const std::uint32_t row = gz >> kCellShift;
     if (column >= g.width || row >= g.height) return 0;
-    const GridCell cell = readGridCell(mem, g.cellTable + GridCellLayout::kSize * (column + row * g.width));
+    const GridCell cell = readGridCell(mem, g.cellAddress(column, row));
     if (selector == 0) return cellFloorHeight(cell, gx & kInCellMask, gz & kInCellMask);
     return static_cast<std::int16_t>(cell.ceilingHeight());
 }
@@ -112,10 +100,9 @@ void stepProjectileBack(PlayerControlMemory mem, std::uint32_t record) {
     p.setX(static_cast<std::int16_t>(p.x() - v.x()));
     p.setY(static_cast<std::int16_t>(p.y() - v.y()));
     p.setZ(static_cast<std::int16_t>(p.z() - v.z()));
-    const GridHeader g(mem);
+    const ImageGrid g(mem);
     // The previous position was inside the grid, so no bound is tested.
-    r.setCell(g.cellTable + GridCellLayout::kSize * ((g.gridX(p.x()) >> kCellShift) +
-                                                     (g.gridZ(p.z()) >> kCellShift) * g.width));
+    r.setCell(g.cellAddress(g.gridX(p.x()) >> kCellShift, g.gridZ(p.z()) >> kCellShift));
 }
 
 void stopProjectile(PlayerControlMemory mem, std::uint32_t record) {
