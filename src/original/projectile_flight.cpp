@@ -9,6 +9,7 @@
 #include "original/projectile_pool.h"
 #include "original/projectile_record.h"
 #include "original/random_state.h"
+#include "original/task_record.h"
 
 namespace morvath::original {
 namespace {
@@ -367,7 +368,7 @@ void updateProjectiles(PlayerControlMemory mem, std::uint32_t task, const Origin
             record = next;
         }
     }
-    mem.write32(layout::kTaskCursor, mem.read32(task + F::kTaskNext));
+    mem.write32(layout::kTaskCursor, TaskRecord(mem, task).next());
 }
 
 }  // namespace morvath::original

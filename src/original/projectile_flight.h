@@ -21,7 +21,6 @@ struct ProjectileFlightLayout {
     static constexpr std::uint32_t kRenderGate = layout::kRenderGate;  // u8: bit 0 set = objects move
     static constexpr std::uint8_t kObjectsMove = 0x01;
     static constexpr std::uint32_t kMissionIndex = 658560;   // u32: mission of the loaded level
-    static constexpr std::uint32_t kTaskNext = 24;           // u32 in a TaskRecord: the next task
 };
 
 // Adds scale × velocity >> 12 to each of `count` position vectors, component by component, with

@@ -16,6 +16,7 @@
 #include "original/projectile_runtime.h"
 #include "original/random_state.h"
 #include "original/routine_ids.h"
+#include "original/task_record.h"
 
 namespace morvath::original {
 namespace {
@@ -97,7 +98,7 @@ protected:
         mem.write32(layout::kProjectilePoolBase, layout::kProjectilePool);
         resetProjectilePool(mem);
         mem.write8(ProjectileFlightLayout::kRenderGate, ProjectileFlightLayout::kObjectsMove);
-        mem.write32(kTask + ProjectileFlightLayout::kTaskNext, 0x310020);
+        mem.write32(kTask + TaskRecordLayout::kNext, 0x310020);
         playerAt(-2000, 0, -2000);  // out of every shot's way unless a test moves it
         RandomState(mem).reset();
     }
@@ -409,7 +410,7 @@ TEST_F(ProjectileFlightTest, RecordsOutsideTheGridEnd) {
 std::uint32_t launchInArena(const fixtures::CombatArena& arena, const Flight& f) {
     const PlayerControlMemory mem = arena.mem;
     mem.write8(ProjectileFlightLayout::kRenderGate, ProjectileFlightLayout::kObjectsMove);
-    mem.write32(kTask + ProjectileFlightLayout::kTaskNext, 0);
+    mem.write32(kTask + TaskRecordLayout::kNext, 0);
     return launchRecord(mem, f);
 }
 

@@ -15,6 +15,7 @@
 #include "original/projectile_record.h"
 #include "original/random_state.h"
 #include "original/routine_ids.h"
+#include "original/task_record.h"
 
 namespace morvath::original {
 namespace {
@@ -132,7 +133,7 @@ TEST(ProjectileLayer, EachRoutineRunsTheNativeItNames) {
         {"updateProjectiles (task)", kRoutineUpdateProjectiles,
          [](CombatArena& a, const OriginalHook& chain) {
              constexpr std::uint32_t kTask = 0x311000;
-             a.mem.write32(kTask + ProjectileFlightLayout::kTaskNext, 0x310020);
+             a.mem.write32(kTask + TaskRecordLayout::kNext, 0x310020);
              EXPECT_EQ(chain(a.mem, kRoutineUpdateProjectiles, kTask, 0, 0), 0u);
              EXPECT_EQ(a.mem.read32(layout::kTaskCursor), 0x310020u);
          }},

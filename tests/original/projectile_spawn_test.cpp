@@ -13,6 +13,7 @@
 #include "original/projectile_record.h"
 #include "original/projectile_runtime.h"
 #include "original/routine_ids.h"
+#include "original/task_record.h"
 
 namespace morvath::original {
 namespace {
@@ -181,7 +182,7 @@ TEST_F(ProjectileSpawnTest, LayerPassesFlameSpawnsOnAndAnswersTheOthers) {
 
 TEST_F(ProjectileSpawnTest, LayerRunsTheFlightPassWithTheTaskItIsGiven) {
     constexpr std::uint32_t kTask = 0x310040;
-    mem.write32(kTask + ProjectileFlightLayout::kTaskNext, 0x310060);
+    mem.write32(kTask + TaskRecordLayout::kNext, 0x310060);
     const OriginalHook chain = withProjectileRuntime(hooks);
     EXPECT_EQ(chain(mem, kRoutineUpdateProjectiles, kTask, 0, 0), 0u);
     EXPECT_EQ(mem.read32(layout::kTaskCursor), 0x310060u);
