@@ -5,6 +5,7 @@
 #include "original/projectile_flight.h"
 #include "original/projectile_impacts.h"
 #include "original/projectile_pool.h"
+#include "original/projectile_record.h"
 #include "original/projectile_spawn.h"
 #include "original/random_state.h"
 #include "original/routine_ids.h"
@@ -12,10 +13,8 @@
 namespace morvath::original {
 namespace {
 
-constexpr std::uint8_t kFlameKind = 3;
-
 // A flame spawn request belongs to another routine of the same address further in.
-bool notFlame(std::uint32_t, std::uint32_t kind, std::uint32_t) { return (kind & 0xFF) != kFlameKind; }
+bool notFlame(std::uint32_t, std::uint32_t kind, std::uint32_t) { return (kind & 0xFF) != ProjectileType::kFlame; }
 
 // Who answers what in this layer.
 constexpr std::array<HookEntry, 16> kProjectileRoutines{{

@@ -8,6 +8,7 @@
 #include "original/projectile_impacts.h"
 #include "original/projectile_pool.h"
 #include "original/projectile_record.h"
+#include "original/render_geometry.h"
 
 namespace morvath::original {
 namespace {
@@ -37,11 +38,7 @@ std::int16_t i16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 Vec rotate(PlayerControlMemory mem, SineTable sine, const Vec& angles, const Vec& v) {
     const RotationMatrix m = rotationMatrix(sine, static_cast<std::uint16_t>(angles[0]),
                                             static_cast<std::uint16_t>(angles[1]), static_cast<std::uint16_t>(angles[2]));
-    for (std::uint32_t row = 0; row < 3; ++row) {
-        for (std::uint32_t col = 0; col < 3; ++col) {
-            mem.write16(L::kRotationMatrix + 6 * row + 2 * col, static_cast<std::uint16_t>(m[row][col]));
-        }
-    }
+    writeMatrix(mem, L::kRotationMatrix, m);
     const Vector3Wide wide = multiplyMatrix(m, v);
     return {i16(wide[0]), i16(wide[1]), i16(wide[2])};
 }
