@@ -7,10 +7,6 @@
 namespace morvath {
 namespace {
 
-struct Point3 {
-    double x, y, z;
-};
-
 TEST(PropCollision, ModelIdByPropType) {
     struct Case {
         std::uint32_t type;
@@ -23,7 +19,7 @@ TEST(PropCollision, ModelIdByPropType) {
 }
 
 TEST(PropCollision, BoundsTurnInTheXYPlaneAndScale) {
-    const std::vector<Point3> model = {{100, 0, 50}, {-100, 40, -50}};
+    const std::vector<CollisionPoint> model = {{100, 0, 50}, {-100, 40, -50}};
     const PropBounds plain = propBounds(model, 0.0, 0.875);
     EXPECT_DOUBLE_EQ(plain.minA, -87.5);
     EXPECT_DOUBLE_EQ(plain.maxA, 87.5);
@@ -36,7 +32,7 @@ TEST(PropCollision, BoundsTurnInTheXYPlaneAndScale) {
     EXPECT_NEAR(turned.maxA, 0.0, 1e-9);
     EXPECT_NEAR(turned.minB, -100.0, 1e-9);
     EXPECT_NEAR(turned.maxB, 100.0, 1e-9);
-    const PropBounds empty = propBounds(std::vector<Point3>{}, 0.0, 1.0);
+    const PropBounds empty = propBounds(std::vector<CollisionPoint>{}, 0.0, 1.0);
     EXPECT_GT(empty.minA, empty.maxA);
 }
 
