@@ -151,6 +151,10 @@ GridCell readGridCell(PlayerControlMemory mem, std::uint32_t address) {
     return cell;
 }
 
+void readGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<GridCell> cells) {
+    mem.readBytes(address, std::span(reinterpret_cast<std::uint8_t*>(cells.data()), cells.size_bytes()));
+}
+
 void writeGridCell(PlayerControlMemory mem, std::uint32_t address, const GridCell& cell) {
     std::array<std::uint8_t, sizeof(GridCell)> bytes;
     std::memcpy(bytes.data(), &cell, sizeof cell);

@@ -147,6 +147,8 @@ std::int16_t cellFloorHeight(const GridCell& cell, std::uint32_t u, std::uint32_
 // A cell of the image's cell table, read or written whole through the accessors.
 GridCell readGridCell(PlayerControlMemory mem, std::uint32_t address);
 void writeGridCell(PlayerControlMemory mem, std::uint32_t address, const GridCell& cell);
+// The cells of the table at `address`, as many as `cells` holds, copied in one read.
+void readGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<GridCell> cells);
 
 // The grid as the image's level header gives it, read once, for routines that address cells in
 // the image's cell table. Grid coordinates are world coordinates plus the origin, as unsigned

@@ -113,8 +113,7 @@ void Scene::refreshGridCopy() {
     const std::uint16_t width = header.gridWidth();
     const std::uint16_t height = header.gridHeight();
     gridCells.resize(std::size_t{width} * height);
-    mem.readBytes(header.cellTable(), std::span(reinterpret_cast<std::uint8_t*>(gridCells.data()),
-                                                gridCells.size() * sizeof(original::GridCell)));
+    original::readGridCells(mem, header.cellTable(), gridCells);
     grid = original::LevelGrid{width, height, gridCells};
 }
 
