@@ -47,13 +47,22 @@ constexpr std::array<HookEntry, 7> kLevelLoadingTable = {{
 
 constexpr std::uint8_t kDefaultHeadroom = 48;  // a missing ceiling lies 1536 units above the floor
 
-// The cell a door or lift record names, by its column and row bytes, in the image's cell table.
-// It is not range-tested against the grid: only the image bounds apply.
-std::uint32_t recordCellAddress(PlayerControlMemory mem, std::uint32_t record) {
-    const std::uint32_t column = mem.read8(record);
-    const std::uint32_t row = mem.read8(record + 1);
-    const std::uint32_t width = mem.read16(layout::kGridWidth);
-    return mem.read32(layout::kGridCellTable) + GridCellLayout::kSize * (column + row * width);
+// The walk the door and lift routines share: note the table and count in the routine's own
+// copies, then hand every record the floor byte of the cell its column and row bytes name. That
+// cell is not range-tested against the grid: only the image bounds apply.
+template <typename SetFloor>
+void walkRecordFloors(PlayerControlMemory mem, std::uint32_t table, std::uint16_t count, std::uint32_t recordSize,
+                      std::uint32_t tableCopy, std::uint32_t countCopy, SetFloor setFloor) {
+    mem.write32(tableCopy, table);
+    mem.write16(countCopy, count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t record = table + recordSize * i;
+        const std::uint32_t column = mem.read8(record);
+        const std::uint32_t row = mem.read8(record + 1);
+        const std::uint32_t width = mem.read16(layout::kGridWidth);
+        const std::uint32_t cell = mem.read32(layout::kGridCellTable) + GridCellLayout::kSize * (column + row * width);
+        setFloor(record, mem.read8(cell + GridCellLayout::kFloor));
+    }
 }
 
 }  // namespace
@@ -182,13 +191,10 @@ void prepareLevelCells(PlayerControlMemory mem, std::uint32_t header) {
 }
 
 void setDoorFloors(PlayerControlMemory mem, std::uint32_t table, std::uint16_t count) {
-    mem.write32(layout::kDoorTableCopy, table);
-    mem.write16(layout::kDoorCountCopy, count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t record = table + D::kDoorSize * i;
-        const std::uint8_t floor = mem.read8(recordCellAddress(mem, record) + GridCellLayout::kFloor);
-        mem.write8(record + DoorEntryLayout::kClosedHeight, floor);
-    }
+    walkRecordFloors(mem, table, count, D::kDoorSize, layout::kDoorTableCopy, layout::kDoorCountCopy,
+                     [&](std::uint32_t record, std::uint8_t floor) {
+                         mem.write8(record + DoorEntryLayout::kClosedHeight, floor);
+                     });
 }
 
 void setLevelDoorFloors(PlayerControlMemory mem) {
@@ -198,16 +204,13 @@ void setLevelDoorFloors(PlayerControlMemory mem) {
 }
 
 void setLiftFloors(PlayerControlMemory mem, std::uint32_t table, std::uint16_t count) {
-    mem.write32(layout::kLiftTableCopy, table);
-    mem.write16(layout::kLiftCountCopy, count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t record = table + D::kLiftSize * i;
-        const std::uint8_t floor = mem.read8(recordCellAddress(mem, record) + GridCellLayout::kFloor);
-        mem.write8(record + LiftEntryLayout::kStop0, floor);
-        // The upper stop is stored as a raise over the floor; it wraps past 255 as on the console.
-        mem.write8(record + LiftEntryLayout::kStop1,
-                   static_cast<std::uint8_t>(mem.read8(record + LiftEntryLayout::kStop1) + floor));
-    }
+    walkRecordFloors(mem, table, count, D::kLiftSize, layout::kLiftTableCopy, layout::kLiftCountCopy,
+                     [&](std::uint32_t record, std::uint8_t floor) {
+                         mem.write8(record + LiftEntryLayout::kStop0, floor);
+                         // The upper stop is stored as a raise over the floor; it wraps past 255 as on the console.
+                         mem.write8(record + LiftEntryLayout::kStop1,
+                                    static_cast<std::uint8_t>(mem.read8(record + LiftEntryLayout::kStop1) + floor));
+                     });
 }
 
 void setLevelLiftFloors(PlayerControlMemory mem) {
