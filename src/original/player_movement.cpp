@@ -165,18 +165,22 @@ void playerMoveWithWorld(WorldPlayerState& state, LevelGrid& grid, SineTable sin
     if (GridCell* cell = grid.cellAtIndex(newIndex)) cell->occupant = kOccupantPlayer;
 }
 
-void PlayerSpeed::accelerateForward() {
-    const bool slowed = noSlowdown == 0 && (floorType == cell_type::kSlowFloor || floorType == cell_type::kQuietSlowFloor);
-    const int k = slowed ? 1 : 0;
-    const std::int32_t next = static_cast<std::int16_t>(speed) + (acceleration >> k);
-    speed = static_cast<std::uint16_t>(std::min<std::int32_t>(maximum >> k, next));
+namespace {
+
+// Adds the acceleration and caps at the maximum, both shifted right by `shift`, one more on a
+// slow floor.
+void accelerate(PlayerSpeed& s, int shift) {
+    const bool slowed =
+        s.noSlowdown == 0 && (s.floorType == cell_type::kSlowFloor || s.floorType == cell_type::kQuietSlowFloor);
+    const int k = slowed ? shift + 1 : shift;
+    const std::int32_t next = static_cast<std::int16_t>(s.speed) + (s.acceleration >> k);
+    s.speed = static_cast<std::uint16_t>(std::min<std::int32_t>(s.maximum >> k, next));
 }
 
-void PlayerSpeed::accelerateSlow() {
-    const bool slowed = noSlowdown == 0 && (floorType == cell_type::kSlowFloor || floorType == cell_type::kQuietSlowFloor);
-    const int k = slowed ? 2 : 1;
-    const std::int32_t next = static_cast<std::int16_t>(speed) + (acceleration >> k);
-    speed = static_cast<std::uint16_t>(std::min<std::int32_t>(maximum >> k, next));
-}
+}  // namespace
+
+void PlayerSpeed::accelerateForward() { accelerate(*this, 0); }
+
+void PlayerSpeed::accelerateSlow() { accelerate(*this, 1); }
 
 }  // namespace morvath::original
