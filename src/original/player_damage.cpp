@@ -60,11 +60,6 @@ PlayerControlResult runApplyPlayerDamage(const HookCall& c) {
     applyPlayerDamage(c.mem, c.chain, c.a0, c.a1);
     return 0;
 }
-PlayerControlResult runApplyPlayerDamageMarked(const HookCall& c) {
-    c.mem.write32(layout::kDamageMarker, 0xFFFFFFFF);
-    applyPlayerDamage(c.mem, c.chain, c.a0, c.a1);
-    return 0;
-}
 PlayerControlResult runApplyPlayerDamageWithKick(const HookCall& c) {
     applyPlayerDamageWithKick(c.mem, c.chain, c.a0, c.a1, c.a2);
     return 0;
@@ -91,7 +86,7 @@ constexpr std::array<HookEntry, 9> kPlayerDamageTable = {{
     {kRoutineMarkPlayerHurtEvent, runMarkPlayerHurtEvent},
     {kRoutineMarkPlayerDeathEvent, runMarkPlayerDeathEvent},
     {kRoutineApplyPlayerDamage, runApplyPlayerDamage},
-    {kRoutineApplyPlayerDamageMarked, runApplyPlayerDamageMarked},
+    {kRoutineApplyPlayerDamageMarked, runApplyPlayerDamage},  // the damage sets the marker itself
     {kRoutineApplyPlayerDamageAlias, runApplyPlayerDamage},
     {kRoutineApplyPlayerDamageWithKick, runApplyPlayerDamageWithKick},
     {kRoutinePlayerPainReaction, runPlayerPainReaction},
@@ -136,7 +131,6 @@ void applyPlayerDamageWithKick(PlayerControlMemory mem, const OriginalHook& chai
                                std::uint32_t direction, std::uint32_t kind) {
     const CarriedLoot loot(mem);
     const std::int16_t health = loot.health();
-    mem.write32(layout::kDamageMarker, 0xFFFFFFFF);
     applyPlayerDamage(mem, chain, amount, kind);
     if (loot.health() != health) {
         loot.setWord(L::kViewKickDirection, static_cast<std::uint16_t>(direction));
