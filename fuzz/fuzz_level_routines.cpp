@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint16_t width = mem.read16(layout::kGridWidth);
         const std::uint16_t height = mem.read16(layout::kGridHeight);
         std::vector<GridCell> cells(std::size_t{width} * height);
-        mem.readBytes(mem.read32(layout::kGridCellTable),
-                      {reinterpret_cast<std::uint8_t*>(cells.data()), cells.size() * sizeof(GridCell)});
+        readGridCells(mem, mem.read32(layout::kGridCellTable), cells);
         LevelGrid grid{width, height, cells};
         WorldPlayerState player;
         player.offsetX = mem.read16(layout::kGridOriginX);
