@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "box_model.h"
 #include "original/image_layout.h"
 #include "original/object_record.h"
 #include "world/scene.h"
@@ -7,18 +8,7 @@
 namespace morvath {
 namespace {
 
-// A box model 200 wide (x), 100 high (y), 200 deep (z), centred on its origin.
-ObjModel boxModel() {
-    ObjModel model;
-    for (double x : {-100.0, 100.0})
-        for (double y : {0.0, 100.0})
-            for (double z : {-100.0, 100.0}) {
-                RenderVertex v;
-                v.x = x, v.y = y, v.z = z;
-                model.vertices.push_back(v);
-            }
-    return model;
-}
+using testing::boxModel;
 
 PropEntry propAt(std::uint32_t type, std::int32_t x, std::int32_t z, std::uint32_t object = 0) {
     PropEntry p;

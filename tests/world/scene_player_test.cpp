@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "box_model.h"
 #include "error_of.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/temp_root.h"
@@ -69,15 +70,7 @@ TEST_F(ScenePlayer, NoPlaceToStand) {
 TEST_F(ScenePlayer, CollisionSlidesAlongTheFreeAxis) {
     // 9 × 9 grid, origin (2304, 2304); a prop box of 200 (scaled 0.875, margin 128) at the world origin:
     // footprint [-215.5, 215.5]². Cell (4, 3) is raised by 128.
-    ObjModel box;
-    for (double x : {-100.0, 100.0})
-        for (double z : {-100.0, 100.0}) {
-            RenderVertex v;
-            v.x = x, v.y = 0, v.z = z;
-            box.vertices.push_back(v);
-            v.y = 100;
-            box.vertices.push_back(v);
-        }
+    const ObjModel box = testing::boxModel();
     struct Case {
         const char* name;
         std::int16_t oldX, oldZ, curX, curZ;
