@@ -16,12 +16,8 @@ CarriedLootBlock CarriedLoot::maskedCopy() const {
     return block;
 }
 
-void CarriedLoot::reset() const {
-    // Check the whole block first so that a short image changes nothing.
-    mem_.check(L::kImageOffset, L::kSize);
-    setFlags(flags() & L::kKeptFlags);
-    for (const std::uint32_t field : L::kLevelOnlyWords) setWord(field, 0);
-}
+// The copy is read whole before anything is written, so a short image changes nothing.
+void CarriedLoot::reset() const { assign(maskedCopy()); }
 
 void CarriedLoot::assign(const CarriedLootBlock& block) const { mem_.writeBytes(L::kImageOffset, block); }
 
