@@ -5,16 +5,19 @@ namespace morvath::original {
 void playerTickWithWorld(PlayerTickState& tick, WorldPlayerState& world, LevelGrid& grid, TaskScheduler& scheduler,
                          std::uint32_t task, SineTable sine, const WorldEventCallback& report,
                          const PlayerTaskCallback& callback) {
-    auto run = [&](std::uint32_t routine) {
-        if (routine != kRoutinePlayerMove) {
-            callback(routine, tick, scheduler, task);
-            return;
-        }
+    auto copyToWorld = [&] {
         world.x = tick.x;
         world.y = tick.y;
         world.vx = tick.velocityA;
         world.vy = tick.velocityB;
         world.vz = tick.forwardVelocity;
+    };
+    auto run = [&](std::uint32_t routine) {
+        if (routine != kRoutinePlayerMove) {
+            callback(routine, tick, scheduler, task);
+            return;
+        }
+        copyToWorld();
         playerMoveWithWorld(world, grid, sine, report);
         tick.x = world.x;
         tick.y = world.y;
@@ -51,12 +54,7 @@ void playerTickWithWorld(PlayerTickState& tick, WorldPlayerState& world, LevelGr
         }
         scheduler.next(task);
     }
-
-    world.x = tick.x;
-    world.y = tick.y;
-    world.vx = tick.velocityA;
-    world.vy = tick.velocityB;
-    world.vz = tick.forwardVelocity;
+    copyToWorld();
 }
 
 }  // namespace morvath::original
