@@ -76,7 +76,8 @@ void playerMoveWithWorld(WorldPlayerState& state, LevelGrid& grid, SineTable sin
     requireFullSineTable(sine);
 
     // 1. The player leaves its cell.
-    if (GridCell* cell = grid.cellAtIndex(state.cellIndex)) cell->occupant = 0;
+    GridCell* const left = grid.cellAtIndex(state.cellIndex);
+    if (left) left->occupant = 0;
 
     // 2. World displacement of the local velocity.
     state.matrix = rotationMatrix(sine, state.angleA, state.angleB, state.angleC);
@@ -90,8 +91,8 @@ void playerMoveWithWorld(WorldPlayerState& state, LevelGrid& grid, SineTable sin
     if (state.vz == 0) slide = 128;
     else if (state.vz < 32) slide = 32;
     else slide = (state.moveFlags & kMoveSlideSlower) ? state.vz - 32 : state.vz;
-    if (const GridCell* cell = grid.cellAtIndex(state.cellIndex); cell && cell_type::isSlide(cell->type)) {
-        const std::uint16_t p = kSlideAngles[cell->type - cell_type::kSlideUpZ];
+    if (left && cell_type::isSlide(left->type)) {
+        const std::uint16_t p = kSlideAngles[left->type - cell_type::kSlideUpZ];
         dx = narrow(dx + fixedProduct(-sinOf(sine, p), slide));
         dz = narrow(dz + fixedProduct(cosOf(sine, p), slide));
         state.matrix = rotationMatrix(sine, 0, p, 0);
