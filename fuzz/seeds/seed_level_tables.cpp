@@ -1,8 +1,7 @@
 #include <string_view>
 
 #include "../split_input.h"
-#include "fixtures/level_music_table.h"
-#include "fixtures/level_sfx_table.h"
+#include "fixtures/level_tables.h"
 #include "seed_registry.h"
 
 namespace morvath::fuzz {
@@ -14,8 +13,8 @@ fixtures::Bytes tables(std::string_view music, std::string_view sfx) {
 }
 
 const SeedRegistration seeds("fuzz_level_tables", [] {
-    const std::string music = fixtures::levelMusicTable({{"111", "1"}, {"112", "12"}, {"111", "10"}, {"113", "x"}});
-    const std::string sfx = fixtures::levelSfxTable({{"112", "SECT11/MISSING.BIN"}, {"111", "SECT11/L111SFX.BIN"}});
+    const std::string music = fixtures::levelTableText({{"111", "1"}, {"112", "12"}, {"111", "10"}, {"113", "x"}});
+    const std::string sfx = fixtures::levelTableText({{"112", "SECT11/MISSING.BIN"}, {"111", "SECT11/L111SFX.BIN"}});
     return std::vector<fixtures::Bytes>{
         tables(music, sfx),
         tables("111 100\n111 99\n", "111 ../secret.bin\n"),

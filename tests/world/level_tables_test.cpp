@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "error_of.h"
-#include "fixtures/byte_writer.h"
-#include "fixtures/level_music_table.h"
-#include "fixtures/level_sfx_table.h"
+#include "fixtures/level_tables.h"
 #include "fixtures/temp_root.h"
 
 namespace morvath {
 namespace {
 
 using testing::errorOf;
-using Lines = std::vector<std::pair<std::string, std::string>>;
+using Lines = fixtures::LevelTableLines;
 
 TEST(LevelMusicTrack, SkipsTracksOutsideTheRange) {
     struct Case {
