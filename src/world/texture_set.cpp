@@ -95,9 +95,10 @@ void TextureSet::load(const FormChunks& chunks, int colourKey) {
         const std::uint64_t count = le::u16(boxes.data());
         const std::uint32_t n = pageNumber(rest);
         if (boxes.size() < 2 + kRectangleRecordSize * count) fail("Invalid BX texture rectangles");
+        if (count == 0) continue;  // an empty list needs no page
+        const bool fourBit = chunks.at("TP" + rest).size() == kPage4BitSize;
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::uint8_t* r = boxes.data() + 2 + kRectangleRecordSize * k;
-            const bool fourBit = chunks.at("TP" + rest).size() == kPage4BitSize;
             const std::uint32_t key = (n << 8) + (fourBit ? le::u16(r + 4) : 0u);
             if (!newImages.contains(key)) fail("Texture rectangle palette missing");
             newRectangles.push_back({key, r[0], r[1], r[2] + 1u, r[3] + 1u});
