@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "world/little_endian.h"
+
 namespace morvath::fuzz {
 
 inline std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> splitInput(const std::uint8_t* data,
                                                                                           std::size_t size) {
     std::span<const std::uint8_t> all(data, size);
     if (size < 4) return {all, {}};
-    const std::size_t n = std::uint32_t{data[0]} | (std::uint32_t{data[1]} << 8) | (std::uint32_t{data[2]} << 16) |
-                          (std::uint32_t{data[3]} << 24);
+    const std::size_t n = le::u32(data);
     const auto rest = all.subspan(4);
     const std::size_t first = std::min(n, rest.size());
     return {rest.first(first), rest.subspan(first)};
