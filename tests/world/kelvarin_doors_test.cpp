@@ -39,7 +39,7 @@ struct DoorLevel {
     original::PlayerControlMemory mem() const { return level.mem(); }
     std::uint32_t cellAddress(std::uint32_t column, std::uint32_t row) const {
         const original::LevelHeaderView header(level.mem());
-        return header.cellTable() + 16 * (column + row * header.gridWidth());
+        return header.cellTable() + GridCellLayout::kSize * (column + row * header.gridWidth());
     }
     std::uint8_t cellByte(std::uint32_t cell, std::uint32_t field) const { return mem().read8(cell + field); }
     bool blocked(std::uint32_t cell) const { return cellByte(cell, GridCellLayout::kFlags) & original::kCellBlocked; }

@@ -29,6 +29,7 @@ TEST(LzFrame, ItemsExpand) {
         const char* name;
         Bytes stream;
         Bytes frame;
+        std::uint32_t start = 0;
     } cases[] = {
         {"literals", LzFrameWriter().literal(1).literal(2).end().build(), {1, 2}},
         {"short copy 0xFF repeats the last byte twice", LzFrameWriter().literal(7).shortCopy(1).end().build(), {7, 7, 7}},
@@ -54,12 +55,11 @@ TEST(LzFrame, ItemsExpand) {
         // Distance 0 ends the frame whatever the length bits; the long form has no length byte then.
         {"end item with length bits", LzFrameWriter().literal(1).rawCopyItem(endWithLengthBits).build(), {1}},
         {"end item in the long copy range", LzFrameWriter().literal(1).rawCopyItem(endInLongRange).build(), {1}},
-        {"stream after a start offset", LzFrameWriter().raw(Bytes{0xEE, 0xEE}).literal(5).shortCopy(1).end().build(), {5, 5, 5}},
+        {"stream after a start offset", LzFrameWriter().raw(Bytes{0xEE, 0xEE}).literal(5).shortCopy(1).end().build(), {5, 5, 5}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::uint32_t start = std::string(c.name) == "stream after a start offset" ? 2 : 0;
-        EXPECT_EQ(decompressLzFrame(c.stream, start, static_cast<std::uint32_t>(c.frame.size())), c.frame);
+        EXPECT_EQ(decompressLzFrame(c.stream, c.start, static_cast<std::uint32_t>(c.frame.size())), c.frame);
     }
 }
 
