@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "original/level_definition.h"
 #include "original/level_header.h"
 #include "original/random_state.h"
 
@@ -12,8 +13,9 @@ namespace {
 using original::LevelHeaderView;
 namespace cmd = texture_command;
 
-constexpr std::uint32_t kEntrySize = 4;    // both tables
-constexpr std::int32_t kEntryStep = 4;
+constexpr std::uint32_t kCommandSize = original::LevelDefinitionLayout::kTextureCommandSize;
+constexpr std::uint32_t kGroupSize = original::LevelDefinitionLayout::kTextureGroupSize;
+constexpr std::int32_t kEntryStep = kCommandSize;
 constexpr std::int32_t kWordOffset = 2;    // command entry: key, then word
 constexpr int kMaxEntriesPerStep = 1024;   // a sequence without a frame or a stop must not hang
 
@@ -64,12 +66,12 @@ void loadTextureAnimations(std::vector<TextureAnimationGroup>& groups, original:
     // 32-bit arithmetic: a table the image does not hold fails at its first read.
     const std::uint32_t commandTable = header.textureCommandTable();
     const std::uint32_t commandCount = header.textureCommandCount();
-    const auto tableEnd = static_cast<std::int32_t>(commandTable + kEntrySize * commandCount);
+    const auto tableEnd = static_cast<std::int32_t>(commandTable + kCommandSize * commandCount);
     std::vector<std::int32_t> sequenceStarts;
     for (std::uint32_t i = 0; i < commandCount; ++i) {
-        const std::uint32_t entry = commandTable + kEntrySize * i;
+        const std::uint32_t entry = commandTable + kCommandSize * i;
         const std::uint16_t key = mem.read16(entry);
-        if (i == 0 || key != mem.read16(entry - kEntrySize)) sequenceStarts.push_back(static_cast<std::int32_t>(entry));
+        if (i == 0 || key != mem.read16(entry - kCommandSize)) sequenceStarts.push_back(static_cast<std::int32_t>(entry));
     }
 
     std::vector<TextureAnimationGroup> newGroups;
@@ -79,7 +81,7 @@ void loadTextureAnimations(std::vector<TextureAnimationGroup>& groups, original:
     newGroups.reserve(groupCount);
     newFrames.reserve(groupCount);
     for (std::uint32_t j = 0; j < groupCount; ++j) {
-        const std::uint32_t entry = groupTable + kEntrySize * j;
+        const std::uint32_t entry = groupTable + kGroupSize * j;
         const std::uint16_t sequence = mem.read16(entry);
         TextureAnimationGroup group;
         group.state = mem.read8(entry + 2);
