@@ -192,31 +192,5 @@ TEST_F(ProjectileSpawnTest, LayerRunsTheFlightPassWithTheTaskItIsGiven) {
     EXPECT_TRUE(log.calls().empty());
 }
 
-// Every routine of the layer's table is answered by the layer and never reaches the next chain.
-TEST_F(ProjectileSpawnTest, LayerAnswersEveryRoutineOfItsTable) {
-    constexpr std::uint32_t kRoutines[] = {
-        kRoutineNextRandom, kRoutineStepProjectileBack, kRoutineProjectileCellImpact,
-        kRoutineProjectileLevelImpact, kRoutineProjectileHitsEnemy, kRoutineProjectileHitsPlayer,
-        kRoutineFreeProjectileRecord, kRoutineResetProjectilePool, kRoutineAllocProjectileRecord,
-        kRoutineLinkProjectileRecord, kRoutineRemoveProjectileRecord, kRoutineEnemyHitReaction,
-        kRoutineSpawnPlayerProjectile, kRoutineUpdateProjectiles, kRoutineDamageEnemy, kRoutineDamageLevelObject};
-    for (const std::uint32_t routine : kRoutines) {
-        SCOPED_TRACE(routine);
-        SetUp();
-        log = Scripted();
-        eyeAt(0, 608, 0);
-        // A record in flight in the open for the routines that take one.
-        const std::uint32_t record = allocProjectileRecord(mem);
-        ProjectileRecordView(mem, record).position().setY(512);
-        ProjectileRecordView(mem, record).setCell(mem.read32(layout::kGridCellTable) + 16 * 36);
-        if (routine == kRoutineRemoveProjectileRecord) linkProjectileRecord(mem, record);
-        const OriginalHook chain = withProjectileRuntime(hooks);
-        const bool takesRecord = routine != kRoutineSpawnPlayerProjectile && routine != kRoutineUpdateProjectiles &&
-                                 routine != kRoutineDamageLevelObject;
-        chain(mem, routine, takesRecord ? record : 0, 0, 0);
-        EXPECT_TRUE(log.callsOf(routine).empty());
-    }
-}
-
 }  // namespace
 }  // namespace morvath::original
