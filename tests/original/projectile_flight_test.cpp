@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fixtures/combat_arena.h"
+#include "fixtures/projectile_room.h"
 #include "fixtures/scripted_routines.h"
-#include "fixtures/level_builder.h"
 #include "original/enemy_record.h"
 #include "original/image_layout.h"
 #include "original/projectile_pool.h"
@@ -21,12 +21,13 @@
 namespace morvath::original {
 namespace {
 
-using fixtures::CellSpec;
-using fixtures::LevelBuilder;
-using fixtures::LoadedLevel;
+using fixtures::activeProjectiles;
+using fixtures::positionOf;
+using fixtures::setPlayerPosition;
+using fixtures::velocityOf;
 using Scripted = fixtures::ScriptedRoutines;
 using RoutineCall = Scripted::Call;
-using Vec = std::array<std::int16_t, 3>;
+using Vec = fixtures::Vec3;
 
 constexpr std::uint32_t kTask = 0x351900;
 
@@ -62,51 +63,16 @@ std::uint32_t launchRecord(PlayerControlMemory mem, const Flight& f) {
     return record;
 }
 
-Vec positionOf(PlayerControlMemory mem, std::uint32_t record) {
-    const ProjectileVectorView p = ProjectileRecordView(mem, record).position();
-    return {p.x(), p.y(), p.z()};
-}
-Vec velocityOf(PlayerControlMemory mem, std::uint32_t record) {
-    const ProjectileVectorView v = ProjectileRecordView(mem, record).velocity();
-    return {v.x(), v.y(), v.z()};
-}
-
-std::vector<std::uint32_t> activeRecords(PlayerControlMemory mem) {
-    std::vector<std::uint32_t> out;
-    for (std::uint32_t r = mem.read32(layout::kProjectileActiveHead); r != 0 && out.size() <= 128;
-         r = ProjectileRecordView(mem, r).next()) {
-        out.push_back(r);
-    }
-    return out;
-}
-
-// An 8 × 8 open room (origin 2048 on both axes, floor 0, ceiling 1536) with a raised cell 'h'
-// (floor 256) at column 5 and a solid wall at column 6 of row 4, a pool reset, and the flight
-// gate open. World x 0 lies in column 4.
-class ProjectileFlightTest : public ::testing::Test {
+// The projectile room (world x 0 in column 4, a raised cell at column 5 and a wall at column 6 of
+// row 4), a pool reset, and the flight gate open.
+class ProjectileFlightTest : public ::testing::Test, protected fixtures::ProjectileRoom {
 protected:
-    LoadedLevel level = LevelBuilder()
-                            .legend('h', CellSpec{.floor = 8})
-                            .grid({"........", "........", "........", "........", ".....hX.", "........",
-                                   "........", "........"})
-                            .load();
-    PlayerControlMemory mem = level.mem();
-    Scripted log;
-    OriginalHook hooks = log.hook();
-
     void SetUp() override {
-        mem.write32(layout::kProjectilePoolBase, layout::kProjectilePool);
-        resetProjectilePool(mem);
+        resetPool();
         mem.write8(ProjectileFlightLayout::kRenderGate, ProjectileFlightLayout::kObjectsMove);
         mem.write32(kTask + TaskRecordLayout::kNext, 0x310020);
-        playerAt(-2000, 0, -2000);  // out of every shot's way unless a test moves it
+        setPlayerPosition(mem, -2000, 0, -2000);  // out of every shot's way unless a test moves it
         RandomState(mem).reset();
-    }
-
-    void playerAt(std::int16_t x, std::int16_t y, std::int16_t z) {
-        mem.write16(layout::kPlayerPosition, static_cast<std::uint16_t>(x));
-        mem.write16(layout::kPlayerPosition + 2, static_cast<std::uint16_t>(y));
-        mem.write16(layout::kPlayerPosition + 4, static_cast<std::uint16_t>(z));
     }
 
     std::uint32_t launch(const Flight& f) { return launchRecord(mem, f); }
@@ -115,7 +81,7 @@ protected:
         updateProjectiles(mem, kTask, hooks, sweep, report);
     }
     bool active(std::uint32_t record) const {
-        const auto list = activeRecords(mem);
+        const auto list = activeProjectiles(mem);
         return std::find(list.begin(), list.end(), record) != list.end();
     }
 };
@@ -352,7 +318,7 @@ TEST_F(ProjectileFlightTest, ShotsThatHitThePlayerEnd) {
         SCOPED_TRACE(static_cast<int>(c.type));
         SetUp();
         log = Scripted();
-        playerAt(100, 0, 100);
+        setPlayerPosition(mem, 100, 0, 100);
         const std::uint32_t r = launch({.type = c.type, .at = {0, 512, 0}, .velocity = {0, -1, 0}, .damage = 7});
         tick();
         EXPECT_FALSE(active(r));
@@ -366,7 +332,7 @@ TEST_F(ProjectileFlightTest, TypesWithoutAPlayerTestPassThroughThePlayer) {
         SCOPED_TRACE(static_cast<int>(type));
         SetUp();
         log = Scripted();
-        playerAt(0, 0, 0);
+        setPlayerPosition(mem, 0, 0, 0);
         const std::uint32_t r = launch({.type = type, .at = {0, 512, 0}, .velocity = {0, -1, 0}, .damage = 7});
         tick();
         EXPECT_TRUE(active(r));
@@ -438,7 +404,7 @@ TEST(ProjectileFlightSounds, ImpactSoundFollowsTheCellTypeAndTheMission) {
             arena.mem.write32(ProjectileFlightLayout::kMissionIndex, c.mission);
             const std::uint32_t r = launchInArena(arena, {.type = 0, .at = {0, 100, 0}, .velocity = {0, 0, 10}});
             updateProjectiles(arena.mem, kTask, arena.innermost, sweep, {});
-            EXPECT_EQ(activeRecords(arena.mem), std::vector<std::uint32_t>{});
+            EXPECT_EQ(activeProjectiles(arena.mem), std::vector<std::uint32_t>{});
             const std::uint32_t position = ProjectileRecordView(arena.mem, r).positionAddress();
             EXPECT_EQ(arena.routines.callsOf(kRoutinePlaySoundAt),
                       (std::vector<RoutineCall>{{kRoutinePlaySoundAt, c.sound, position, 0}}));
@@ -466,7 +432,7 @@ TEST(ProjectileFlightExplosives, ATargetHitStepsBackBurstsAndDetonates) {
         const std::uint32_t r =
             launchInArena(arena, {.type = c.type, .at = {0, 100, 0}, .velocity = {0, -10, 0}, .damage = 25});
         updateProjectiles(arena.mem, kTask, arena.innermost, false, {});
-        EXPECT_TRUE(activeRecords(arena.mem).empty());
+        EXPECT_TRUE(activeProjectiles(arena.mem).empty());
         EXPECT_EQ(positionOf(arena.mem, r), (Vec{0, 110, 0}));
         std::vector<RoutineCall> effects;
         for (const auto& call : arena.routines.calls()) {
@@ -505,7 +471,7 @@ TEST(ProjectileFlightSweep, ShotEndsAtTheSubStepThatHitsAnEnemy) {
         });
         updateProjectiles(arena.mem, kTask, arena.innermost, true, {});
         EXPECT_EQ(zs, c.triggerZs);
-        EXPECT_EQ(activeRecords(arena.mem).empty(), c.ends);
+        EXPECT_EQ(activeProjectiles(arena.mem).empty(), c.ends);
         EXPECT_EQ(arena.routines.callsOf(kRoutineRenderProjectile).size(), c.ends ? 0u : 1u);
         if (c.enemy) {
             EXPECT_EQ(guard.health(), 500 - 192);  // the full-life carbine shot deals double

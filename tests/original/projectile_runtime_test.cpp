@@ -22,11 +22,9 @@ namespace {
 
 using fixtures::CombatArena;
 using Call = fixtures::ScriptedRoutines::Call;
-using Vec = std::array<std::int16_t, 3>;
+using Vec = fixtures::Vec3;
 
 constexpr PlayerControlResult kYes = 0xFFFFFFFF;
-
-Vec positionOf(const ProjectileRecordView& r) { return {r.position().x(), r.position().y(), r.position().z()}; }
 
 // Each routine id of the layer, called through it, has the effect of the native its table names
 // (and no other native's), and never reaches the next chain.
@@ -45,7 +43,7 @@ TEST(ProjectileLayer, EachRoutineRunsTheNativeItNames) {
          [](CombatArena& a, const OriginalHook& chain) {
              const auto r = a.records.projectile({.x = 100, .y = 200, .z = 300, .vx = 1, .vy = 2, .vz = 3});
              EXPECT_EQ(chain(a.mem, kRoutineStepProjectileBack, r.address(), 0, 0), 0u);
-             EXPECT_EQ(positionOf(r), (Vec{99, 198, 297}));
+             EXPECT_EQ(fixtures::positionOf(a.mem, r.address()), (Vec{99, 198, 297}));
          }},
         // Above the ceiling: the cell test puts the record 256 below it, the level test leaves it.
         {"projectileCellImpact (record)", kRoutineProjectileCellImpact,

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "fixtures/level_builder.h"
+#include "fixtures/combat_records.h"
+#include "fixtures/projectile_room.h"
 #include "fixtures/scripted_routines.h"
-#include "fixtures/sine_table.h"
 #include "original/image_layout.h"
 #include "original/projectile_flight.h"
 #include "original/projectile_pool.h"
@@ -18,46 +18,24 @@
 namespace morvath::original {
 namespace {
 
-using fixtures::LevelBuilder;
-using fixtures::LoadedLevel;
 using Scripted = fixtures::ScriptedRoutines;
 using RoutineCall = Scripted::Call;
-using Vec = std::array<std::int16_t, 3>;
+using Vec = fixtures::Vec3;
 
 constexpr PlayerControlResult kFired = 0xFFFFFFFF;
 
-std::vector<std::uint32_t> listFrom(PlayerControlMemory mem, std::uint32_t head) {
-    std::vector<std::uint32_t> out;
-    for (std::uint32_t r = mem.read32(head); r != 0 && out.size() <= 128; r = ProjectileRecordView(mem, r).next()) {
-        out.push_back(r);
-    }
-    return out;
-}
-
-// The open 8 × 8 room of the flight tests (x and z from -2048 to 2047) with a solid wall at
-// column 6, row 4 (x 1024..1535, z 0..511), a sine table, a reset pool and a level view.
-class ProjectileSpawnTest : public ::testing::Test {
+// The projectile room (x and z from -2048 to 2047) with its solid wall at column 6, row 4
+// (x 1024..1535, z 0..511), and a reset pool.
+class ProjectileSpawnTest : public ::testing::Test, protected fixtures::ProjectileRoom {
 protected:
-    LoadedLevel level = LevelBuilder()
-                            .grid({"........", "........", "........", "........", "......X.", "........",
-                                   "........", "........"})
-                            .load();
-    PlayerControlMemory mem = level.mem();
-    Scripted log;
-    OriginalHook hooks = log.hook();
-
-    void SetUp() override {
-        fixtures::writeSineTable(mem);
-        mem.write32(layout::kProjectilePoolBase, layout::kProjectilePool);
-        resetProjectilePool(mem);
-    }
+    void SetUp() override { resetPool(); }
     void eyeAt(std::int16_t x, std::int16_t y, std::int16_t z) {
         mem.write16(PlayerShotLayout::kEye, static_cast<std::uint16_t>(x));
         mem.write16(PlayerShotLayout::kEye + 2, static_cast<std::uint16_t>(y));
         mem.write16(PlayerShotLayout::kEye + 4, static_cast<std::uint16_t>(z));
     }
-    std::vector<std::uint32_t> freeList() const { return listFrom(mem, layout::kProjectileFreeHead); }
-    std::vector<std::uint32_t> activeList() const { return listFrom(mem, layout::kProjectileActiveHead); }
+    std::vector<std::uint32_t> freeList() const { return fixtures::freeProjectiles(mem); }
+    std::vector<std::uint32_t> activeList() const { return fixtures::activeProjectiles(mem); }
 };
 
 TEST_F(ProjectileSpawnTest, ShotsThatCannotFlyAreFreedAndNothingLeaks) {
@@ -130,7 +108,7 @@ TEST_F(ProjectileSpawnTest, KindsSetLifeDamageAndStartingPoint) {
         EXPECT_EQ(r.initialLife(), c.life);
         EXPECT_EQ(r.damage(), c.damage);
         EXPECT_EQ(r.harmless(), 0);
-        EXPECT_EQ((Vec{r.position().x(), r.position().y(), r.position().z()}), c.position);
+        EXPECT_EQ(fixtures::positionOf(mem, next), c.position);
         const std::uint32_t column = static_cast<std::uint32_t>(c.position[0] + 2048) >> 9;
         const std::uint32_t row = static_cast<std::uint32_t>(c.position[2] + 2048) >> 9;
         EXPECT_EQ(r.cell(), mem.read32(layout::kGridCellTable) + 16 * (column + row * 8));
@@ -143,7 +121,7 @@ TEST_F(ProjectileSpawnTest, VelocityFollowsPitchAndViewAndLeavesTheViewMatrix) {
     mem.write16(PlayerShotLayout::kViewPitch, 1024);  // the pitch turns the shot straight up
     ASSERT_EQ(spawnPlayerProjectile(mem, -256 + 300, ProjectileType::kAutogunShot, hooks, 0), kFired);
     const ProjectileRecordView r(mem, activeList().at(0));
-    EXPECT_EQ((Vec{r.velocity().x(), r.velocity().y(), r.velocity().z()}), (Vec{0, 300, 0}));
+    EXPECT_EQ(fixtures::velocityOf(mem, r.address()), (Vec{0, 300, 0}));
     // The matrix of the last rotation: the view triple (0, 1024, 0).
     const std::int16_t expected[9] = {0, 0, -4096, 0, 4096, 0, 4096, 0, 0};
     for (std::uint32_t i = 0; i < 9; ++i) EXPECT_EQ(mem.readI16(PlayerShotLayout::kRotationMatrix + 2 * i), expected[i]) << i;
@@ -160,7 +138,7 @@ TEST_F(ProjectileSpawnTest, SpeedPlusBoostIsTakenToSixteenBits) {
         const OriginalHook chain = withProjectileRuntime(hooks);
         ASSERT_EQ(chain(mem, kRoutineSpawnPlayerProjectile, speed, ProjectileType::kAutogunShot, 0), kFired);
         const ProjectileRecordView r(mem, activeList().at(0));
-        EXPECT_EQ((Vec{r.velocity().x(), r.velocity().y(), r.velocity().z()}), (Vec{0, 0, 255}));
+        EXPECT_EQ(fixtures::velocityOf(mem, r.address()), (Vec{0, 0, 255}));
     }
 }
 
