@@ -63,6 +63,11 @@ struct FaceRecordLayout {
     static constexpr std::uint8_t kLightIndexMask = 0x7F;  // of the kLight byte: the light record
 };
 
+// Spawn entry (enemy placement): the fields read outside the enemy component.
+struct SpawnEntryLayout {
+    static constexpr std::uint32_t kKind = 0, kColumn = 1, kRow = 2;
+};
+
 // The two record kinds the level routines touch beyond the geometry.
 struct DoorEntryLayout {
     static constexpr std::uint32_t kColumn = 0, kRow = 1, kFlags = 2, kHold = 3, kSwitchesRequired = 4;

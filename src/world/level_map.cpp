@@ -177,7 +177,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> readSpawnCells(original::Play
     cells.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t at = table + LevelDefinitionLayout::kSpawnSize * i;
-        cells.emplace_back(mem.read8(at + 1), mem.read8(at + 2));
+        cells.emplace_back(mem.read8(at + original::SpawnEntryLayout::kColumn),
+                           mem.read8(at + original::SpawnEntryLayout::kRow));
     }
     return cells;
 }
@@ -237,9 +238,9 @@ EggSacGeometry readEggSacs(std::span<const std::uint8_t> map0) {
     constexpr std::uint32_t kLastEggVertex = 5424;
     constexpr double kShrink = 0.85;
     constexpr double kFloorLine = 768.0;
-    using F = original::FaceRecordLayout;
-
     using L = LevelDefinitionLayout;
+    using F = original::FaceRecordLayout;
+    using S = original::SpawnEntryLayout;
 
     // The counts up to the waypoint count locate the first spawn entry; a lair chunk may stop there.
     chunkBytes(map0, 0, L::kWaypointCount + 1);
@@ -250,11 +251,11 @@ EggSacGeometry readEggSacs(std::span<const std::uint8_t> map0) {
     const std::uint64_t marker = faceTable + std::uint64_t{L::kFaceSize} * counts.faces +
                                  std::uint64_t{L::kCellSize} * counts.width * counts.height +
                                  std::uint64_t{L::kWaypointSize} * counts.waypoints;
-    const auto queen = chunkBytes(map0, marker, 3);
-    if (queen[0] != kQueenKind) throw std::runtime_error("Queen missing from PS1 lair");
+    const auto queen = chunkBytes(map0, marker, S::kRow + 1);
+    if (queen[S::kKind] != kQueenKind) throw std::runtime_error("Queen missing from PS1 lair");
     if (counts.vertices <= kLastEggVertex) throw std::runtime_error("Egg sac vertices missing from PS1 lair");
-    const double shiftX = counts.width * 256.0 - queen[1] * 512.0 - 256.0;
-    const double shiftZ = counts.height * 256.0 - queen[2] * 512.0 - 256.0;
+    const double shiftX = counts.width * 256.0 - queen[S::kColumn] * 512.0 - 256.0;
+    const double shiftZ = counts.height * 256.0 - queen[S::kRow] * 512.0 - 256.0;
 
     EggSacGeometry eggs;
     std::vector<std::int32_t> mapped(kLastEggVertex - kFirstEggVertex + 1, -1);
