@@ -13,12 +13,6 @@ using Scripted = fixtures::ScriptedRoutines;
 using RoutineCall = Scripted::Call;
 using L = WeaponFireLayout;
 
-std::vector<std::uint32_t> routinesOf(const Scripted& log) {
-    std::vector<std::uint32_t> out;
-    for (const auto& c : log.calls()) out.push_back(c.routine);
-    return out;
-}
-
 constexpr std::uint32_t kSpawn = kRoutineSpawnPlayerProjectile;
 constexpr std::uint32_t kFlash = kRoutineMuzzleFlash;
 constexpr std::uint32_t kModeReport = kRoutineModeShotReport;
@@ -174,7 +168,7 @@ TEST_F(WeaponFireTest, FailedShotgunSpawnLeavesViewAndShellsAlone) {
     EXPECT_EQ(mem.read16(L::kKickDirection), 0);
     EXPECT_EQ(mem.read16(L::kKickStrength), 0);
     EXPECT_EQ(mem.read16(L::kShotgunShells), 4);
-    EXPECT_EQ(routinesOf(log), std::vector<std::uint32_t>{kSpawn});
+    EXPECT_EQ(log.routines(), std::vector<std::uint32_t>{kSpawn});
 }
 
 }  // namespace

@@ -23,12 +23,6 @@ using RoutineCall = Scripted::Call;
 using W = WeaponAnimationLayout;
 using A = AnimationStateLayout;
 
-std::vector<std::uint32_t> routinesOf(const Scripted& log) {
-    std::vector<std::uint32_t> out;
-    for (const auto& c : log.calls()) out.push_back(c.routine);
-    return out;
-}
-
 constexpr std::uint32_t kYes = 0xFFFFFFFF;
 constexpr std::uint16_t kUntouched = 0x7777;
 
@@ -335,11 +329,11 @@ TEST_F(WeaponAnimationTest, SpriteIsPlacedAndUploadedOnlyWhenItsFrameChanges) {
 
     log = Scripted();
     updateWeapon(mem, hooks);  // same frame: no upload
-    EXPECT_EQ(routinesOf(log), std::vector<std::uint32_t>{kRoutineDrawWeaponSprite});
+    EXPECT_EQ(log.routines(), std::vector<std::uint32_t>{kRoutineDrawWeaponSprite});
 
     log = Scripted();
     updateWeapon(mem, hooks);  // frame 5, and the upload is refused: the update ends there
-    EXPECT_EQ(routinesOf(log), std::vector<std::uint32_t>{kRoutineUploadWeaponFrame});
+    EXPECT_EQ(log.routines(), std::vector<std::uint32_t>{kRoutineUploadWeaponFrame});
     EXPECT_EQ(mem.read32(kSprite + WeaponSpriteLayout::kImageData), 0x5002u);
 }
 
