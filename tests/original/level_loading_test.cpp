@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixtures/level_builder.h"
+#include "fixtures/scripted_routines.h"
 #include "original/image_layout.h"
 #include "original/level_definition.h"
 #include "original/level_grid.h"
@@ -20,22 +21,11 @@ using fixtures::LevelBuilder;
 using H = LevelHeaderLayout;
 using D = LevelDefinitionLayout;
 
-// The innermost function of the level load: counts the ids it receives and answers 0.
-struct CountingChain {
-    std::map<std::uint32_t, int> calls;
-    OriginalHook hook() {
-        return [this](PlayerControlMemory&, std::uint32_t routine, std::uint32_t, std::uint32_t, std::uint32_t) {
-            ++calls[routine];
-            return PlayerControlResult{0};
-        };
-    }
-};
-
 // Places the level and runs the header routine through the layer, as the level load does.
 struct Loaded {
     MappedGameData image;
     PlayerControlMemory mem = image.view();
-    CountingChain inner;
+    fixtures::ScriptedRoutines inner;  // the innermost function: records what reaches it, answers 0
     LevelHeaderView header{mem};
 
     explicit Loaded(const LevelBuilder& level, bool prepare = true) {
@@ -137,7 +127,7 @@ TEST(LevelHeaderTest, CopiesCountsAndLaysOutTablesInDefinitionOrder) {
     for (const auto& c : counts) EXPECT_EQ(c.value, c.expected) << c.name;
 
     // The door and lift routines ran inside the layer, not in the innermost function.
-    EXPECT_TRUE(loaded.inner.calls.empty());
+    EXPECT_TRUE(loaded.inner.calls().empty());
     EXPECT_EQ(loaded.mem.read32(layout::kDoorTableCopy), h.doorTable());
     EXPECT_EQ(loaded.mem.read16(layout::kDoorCountCopy), 1);
     EXPECT_EQ(loaded.mem.read32(layout::kLiftTableCopy), h.liftTable());
@@ -149,7 +139,7 @@ TEST(LevelHeaderTest, ZeroesTheTotals) {
     const PlayerControlMemory mem = image.view();
     mem.fill(H::kImageOffset, H::kSize, 0xAB);
     LevelBuilder().grid({"."}).place(mem);
-    initLevelHeader(mem, H::kImageOffset, withLevelLoading(CountingChain{}.hook()));
+    initLevelHeader(mem, H::kImageOffset, withLevelLoading(fixtures::ScriptedRoutines{}.hook()));
     for (std::uint32_t k = 0; k < H::kTotalCount; ++k) EXPECT_EQ(LevelHeaderView(mem).total(k), 0) << k;
     EXPECT_EQ(mem.read16(H::kImageOffset + 74), 0xABAB);  // the word after the totals is not touched
 }
@@ -251,7 +241,7 @@ TEST(LevelCellsTest, ResetsRunTimeBytesMarksWallsAndFindsTheHighestSecret) {
     const PlayerControlMemory mem = image.view();
     mem.fill(layout::kSecretsFound, 256, 0x5A);
     level.place(mem);
-    initLevelHeader(mem, H::kImageOffset, withLevelLoading(CountingChain{}.hook()));
+    initLevelHeader(mem, H::kImageOffset, withLevelLoading(fixtures::ScriptedRoutines{}.hook()));
     prepareLevelCells(mem, H::kImageOffset);
     const LevelHeaderView h(mem);
 
@@ -280,7 +270,7 @@ TEST(LevelCellsTest, EmptyGridLinksAndMarksNothing) {
     const PlayerControlMemory mem = image.view();
     mem.write16(H::kImageOffset + H::kSecretCount, 77);
     level.place(mem);
-    initLevelHeader(mem, H::kImageOffset, withLevelLoading(CountingChain{}.hook()));
+    initLevelHeader(mem, H::kImageOffset, withLevelLoading(fixtures::ScriptedRoutines{}.hook()));
     prepareLevelCells(mem, H::kImageOffset);
     const LevelHeaderView h(mem);
     EXPECT_EQ(h.secretCount(), 0);
@@ -316,7 +306,7 @@ TEST(LevelFloorsTest, NoDoorsLeavesTheDoorCopiesAlone) {
     const PlayerControlMemory mem = image.view();
     mem.write32(layout::kDoorTableCopy, 0x1234);
     LevelBuilder().grid({"."}).place(mem);
-    initLevelHeader(mem, H::kImageOffset, withLevelLoading(CountingChain{}.hook()));
+    initLevelHeader(mem, H::kImageOffset, withLevelLoading(fixtures::ScriptedRoutines{}.hook()));
     EXPECT_EQ(mem.read32(layout::kDoorTableCopy), 0x1234u);
     // The lift routine runs with a count of 0 and still records the table.
     EXPECT_EQ(mem.read32(layout::kLiftTableCopy), LevelHeaderView(mem).liftTable());
@@ -325,12 +315,12 @@ TEST(LevelFloorsTest, NoDoorsLeavesTheDoorCopiesAlone) {
 TEST(LevelLoadingLayerTest, AnswersItsRoutinesAndForwardsOthers) {
     MappedGameData image;
     PlayerControlMemory mem = image.view();
-    CountingChain inner;
+    fixtures::ScriptedRoutines inner;
     const OriginalHook chain = withLevelLoading(inner.hook());
     LevelBuilder().grid({".a"}).place(mem);
     chain(mem, kRoutineInitLevelHeader, H::kImageOffset, 0, 0);
     chain(mem, 0x12345, 1, 2, 3);
-    EXPECT_EQ(inner.calls, (std::map<std::uint32_t, int>{{0x12345, 1}}));
+    EXPECT_EQ(inner.unhandled(), (std::map<std::uint32_t, std::uint32_t>{{0x12345, 1}}));
 
     // The door routine takes only the low 16 bits of its count.
     LevelBuilder().grid({"a"}).legend('a', {.floor = 6}).place(mem);
@@ -349,7 +339,7 @@ TEST(LevelLoadingFailureTest, TablesReachingOutsideTheImageThrow) {
     mem.writeBytes(at, std::span(map0).first(0x1000));
     mem.write32(H::kImageOffset + H::kDefinition, at);
     try {
-        initLevelHeader(mem, H::kImageOffset, withLevelLoading(CountingChain{}.hook()));
+        initLevelHeader(mem, H::kImageOffset, withLevelLoading(fixtures::ScriptedRoutines{}.hook()));
         FAIL() << "expected std::out_of_range";
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "Mapped game data address outside buffer");
@@ -361,7 +351,7 @@ TEST(LevelLoadingFailureTest, DoorCellOutsideTheImageThrows) {
     const PlayerControlMemory mem = image.view();
     LevelBuilder().grid({"."}).door({.column = 255, .row = 255}).place(mem);
     // A huge cell table address puts the door's cell past the end of the image.
-    initLevelHeader(mem, H::kImageOffset, withLevelLoading(CountingChain{}.hook()));
+    initLevelHeader(mem, H::kImageOffset, withLevelLoading(fixtures::ScriptedRoutines{}.hook()));
     mem.write32(layout::kGridCellTable, kMappedImageSize - 16);
     EXPECT_THROW(setLevelDoorFloors(mem), std::out_of_range);
 }
