@@ -15,7 +15,7 @@ using L = CarriedLootLayout;
 // Globals only the status routine reads.
 constexpr std::uint32_t kStatusCondition = 644412;        // u8: the second status text shows
 constexpr std::uint32_t kStatusFlagsByte = 658356;        // u8, bit 0x20: the first status text may show
-constexpr std::uint32_t kPlayerStateFlagsLow = 658578;    // u8, bit 1: the first status text may show
+constexpr std::uint32_t kPlayerStateFlagsLow = layout::kPlayerStateFlags + 2;  // u8, bit 1: the first status text may show
 constexpr std::uint32_t kModeMessageDone = 658630;        // u8
 constexpr std::uint32_t kModeMessagePending = 658631;     // u8: 1 puts up the fourth text
 constexpr std::uint32_t kStatusTexts = 4167908;           // 4 × u32 image offsets of status texts
