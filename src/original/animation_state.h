@@ -50,6 +50,14 @@ struct AnimationStateLayout {
     static constexpr std::uint32_t kProgramFirstWord = 4;   // word 2: the loop start
 };
 
+// An entry of a sequence table (an enemy's, the weapon's): where one sequence's frames and
+// program lie.
+struct AnimationSequenceLayout {
+    static constexpr std::uint32_t kSize = 8;
+    static constexpr std::uint32_t kFrameTable = 0;  // u32: 12-byte frame records
+    static constexpr std::uint32_t kProgram = 4;     // u32: the animation program
+};
+
 // Bits of the flags byte (+54).
 inline constexpr std::uint8_t kAnimationFlagSet = 0x01;       // set and cleared by commands 3 and 4
 inline constexpr std::uint8_t kAnimationStopped = 0x02;       // stop, loop end

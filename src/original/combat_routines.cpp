@@ -170,8 +170,8 @@ void startAnimationSequence(PlayerControlMemory mem, std::uint32_t record, std::
     using AL = AnimationStateLayout;
     const EnemyRecordView r(mem, record);
     const std::uint32_t entry =
-        r.sequenceTable() + EnemyRecordLayout::kSequenceEntrySize * static_cast<std::uint32_t>(std::int32_t{sequence});
-    const std::uint32_t program = mem.read32(entry + EnemyRecordLayout::kSequenceProgram);
+        r.sequenceTable() + AnimationSequenceLayout::kSize * static_cast<std::uint32_t>(std::int32_t{sequence});
+    const std::uint32_t program = mem.read32(entry + AnimationSequenceLayout::kProgram);
     const AnimationStateView a = r.animation();
     mem.write8(a.address() + AL::kSpriteByte8, 0);
     mem.write8(a.address() + AL::kSpriteByte0, 0);
@@ -179,7 +179,7 @@ void startAnimationSequence(PlayerControlMemory mem, std::uint32_t record, std::
     a.setFlags(a.flags() & 0xF0);
     a.setFrameRecord(0);
     a.setTimer(1);
-    a.setFrameTable(mem.read32(entry + EnemyRecordLayout::kSequenceFrameTable));
+    a.setFrameTable(mem.read32(entry + AnimationSequenceLayout::kFrameTable));
     a.setLoopCounter(0);
     a.setFrameDuration(mem.read16(program + AL::kProgramDuration));
     a.setProgramCounter(program + 2);

@@ -64,7 +64,7 @@ struct EnemyRecordLayout {
     static constexpr std::uint32_t kZone = 118;              // u8, byte 6 of the spawn cell
     static constexpr std::uint32_t kSpawnEntry = 119;        // u8, index of the spawn entry it came from
     static constexpr std::uint32_t kCell = 120;              // u32, image address of its GridCell
-    static constexpr std::uint32_t kSequenceTable = 124;     // u32, 8-byte entries {frame table, program}
+    static constexpr std::uint32_t kSequenceTable = 124;     // u32, AnimationSequenceLayout entries
     static constexpr std::uint32_t kAnimation = 128;         // 64-byte AnimationState, +128..+191
     static constexpr std::uint32_t kTask = 192;              // u32, address of its TaskRecord
     static constexpr std::uint32_t kSequenceNumber = 196;    // u16, the sequence running
@@ -78,11 +78,6 @@ struct EnemyRecordLayout {
     static constexpr std::uint32_t kSpriteScale = kAnimation + AnimationStateLayout::kSpriteScale;         // +180
     static constexpr std::uint32_t kAnimationFlags = kAnimation + AnimationStateLayout::kFlags;            // +182
     static constexpr std::uint32_t kSoundEventId = kAnimation + AnimationStateLayout::kEventArgument;      // +184
-
-    // Sequence table entries: {u32 frame table, u32 animation program}.
-    static constexpr std::uint32_t kSequenceEntrySize = 8;
-    static constexpr std::uint32_t kSequenceFrameTable = 0;
-    static constexpr std::uint32_t kSequenceProgram = 4;
 };
 
 static_assert(EnemyRecordLayout::kProgramPosition == 152 && EnemyRecordLayout::kKindSlotValue == 160 &&

@@ -14,7 +14,6 @@ constexpr std::uint32_t kAllBits = 0xFFFFFFFF;
 constexpr std::uint16_t kSilentEvent = 11;  // an event that plays its sound but reports nothing else
 constexpr std::uint16_t kSpriteCentreX = 160;
 constexpr std::int16_t kSpriteBaseY = 240;
-constexpr std::uint32_t kAnimationEntrySize = 8;  // u32 frame table, u32 program
 
 std::uint32_t word(std::int16_t value) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(value)); }
 
@@ -23,9 +22,9 @@ std::uint32_t word(std::int16_t value) { return static_cast<std::uint32_t>(stati
 void startWeaponAnimation(PlayerControlMemory mem) {
     const std::uint32_t table = mem.read32(W::kTableAddress);
     if (table == 0) return;
-    const std::uint32_t entry = table + kAnimationEntrySize * static_cast<std::uint32_t>(mem.readI16(W::kState));
-    const std::uint32_t frames = mem.read32(entry);
-    const std::uint32_t program = mem.read32(entry + 4);
+    const std::uint32_t entry = table + AnimationSequenceLayout::kSize * static_cast<std::uint32_t>(mem.readI16(W::kState));
+    const std::uint32_t frames = mem.read32(entry + AnimationSequenceLayout::kFrameTable);
+    const std::uint32_t program = mem.read32(entry + AnimationSequenceLayout::kProgram);
     const AnimationStateView anim(mem, W::kAnimation);
     const std::uint32_t a = W::kAnimation;
     const std::uint32_t sprite = anim.spriteObject();

@@ -48,7 +48,7 @@ inline constexpr std::uint16_t kWeaponCount = 5;
 // Globals of the weapon animation and the weapon sprite.
 struct WeaponAnimationLayout {
     static constexpr std::uint32_t kAnimation = 658024;         // the weapon's AnimationState (64 bytes)
-    static constexpr std::uint32_t kTableAddress = 658088;      // u32: 8-byte entries {frame table, program}; 0 = none
+    static constexpr std::uint32_t kTableAddress = 658088;      // u32: AnimationSequenceLayout entries; 0 = none
     static constexpr std::uint32_t kState = layout::kWeaponSelectState;  // i16: entry in use
     static constexpr std::uint32_t kWeapon = layout::kSelectedWeapon;    // i16: weapon being animated
     static constexpr std::uint32_t kSpriteLift = 658256;        // i16: value / 16 is subtracted from the sprite y
