@@ -21,7 +21,7 @@ constexpr std::int32_t kSweepStep = 64;       // longest sub-step of a swept sho
 constexpr std::int32_t kUnitScale = 4096;     // 1.0 in 4.12
 
 // Sounds of the flight rules.
-constexpr std::uint32_t kSoundSoftImpact = 37;   // cell types 8 and 9
+constexpr std::uint32_t kSoundSoftImpact = 37;   // molten and quiet floors
 constexpr std::uint32_t kSoundMetalImpact = 35;  // missions 12..21
 constexpr std::uint32_t kSoundImpact = 36;
 constexpr std::uint32_t kSoundBounce = 109;
@@ -67,7 +67,7 @@ private:
     void playImpactSound() const {
         const std::uint8_t type = cellType();
         std::uint32_t sound = kSoundImpact;
-        if (type == 8 || type == 9) {
+        if (type == cell_type::kMoltenFloor || type == cell_type::kQuietSlowFloor) {
             sound = kSoundSoftImpact;
         } else {
             const std::uint32_t mission = mem_.read32(F::kMissionIndex);
@@ -223,7 +223,8 @@ void Turn::faller() {
     const std::uint8_t type = cellType();
     const std::int32_t f = floor();
     const std::int32_t y = pos_.y();
-    if ((type == 8 && y < f + 256) || (type == 9 && y < f + 384) || y < f) {
+    if ((type == cell_type::kMoltenFloor && y < f + 256) || (type == cell_type::kQuietSlowFloor && y < f + 384) ||
+        y < f) {
         stopProjectile(mem_, address());
     } else {
         fallByFour();

@@ -20,8 +20,6 @@ constexpr PlayerControlResult kHit = 0xFFFFFFFF;
 
 // Cell types and occupant codes the level tests single out.
 constexpr std::uint8_t kCellSolid = 20;
-constexpr std::uint8_t kCellMolten = 8;
-constexpr std::uint8_t kCellQuiet = 9;
 constexpr std::uint8_t kOccupantWallObject = 21;  // breaks only to the autogun here
 constexpr std::uint8_t kOccupantBarrel = 23;
 constexpr std::uint8_t kOccupantCrate = 25;       // tall: a band of 1024
@@ -126,7 +124,7 @@ void projectileBurst(PlayerControlMemory mem, std::uint32_t record, std::int32_t
 
 void projectileImpactMark(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks) {
     const std::uint8_t type = mem.read8(ProjectileRecordView(mem, record).cell() + GridCellLayout::kType);
-    const std::uint32_t surface = type == kCellQuiet ? 1 : type == kCellMolten ? 2 : 0;
+    const std::uint32_t surface = type == cell_type::kQuietSlowFloor ? 1 : type == cell_type::kMoltenFloor ? 2 : 0;
     PlayerControlMemory view = mem;
     hooks(view, kRoutineImpactMark, record, surface, 0);
 }
@@ -155,7 +153,8 @@ PlayerControlResult projectileLevelImpact(PlayerControlMemory mem, std::uint32_t
         if (!(c.occupant == kOccupantBarrel && t == ProjectileType::kPistolShot)) c.damageObject(hooks, damage);
         return kHit;
     }
-    if (c.type == kCellSolid || (c.type == kCellQuiet && y < f + 384) || y < f || (c.type == kCellMolten && y < f + 256)) {
+    if (c.type == kCellSolid || (c.type == cell_type::kQuietSlowFloor && y < f + 384) || y < f ||
+        (c.type == cell_type::kMoltenFloor && y < f + 256)) {
         return kHit;
     }
     return c.ceiling() < y ? kHit : 0;
