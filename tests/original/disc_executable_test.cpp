@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fixtures/disc_layout.h"
+#include "fixtures/error_of.h"
 #include "fixtures/mission_text_builder.h"
 #include "fixtures/psx_executable_builder.h"
 #include "fixtures/temp_root.h"
@@ -22,19 +21,10 @@ using fixtures::Bytes;
 using fixtures::DiscLayout;
 using fixtures::MissionTextBuilder;
 using fixtures::PsxExecutableBuilder;
+using testing::errorOf;
 
 constexpr std::uint32_t kBase = 0x80010000;
 constexpr std::uint32_t kTablesEnd = PsxExecutableBuilder::kTablesEnd;
-
-// The error text of whatever `call` throws; "(no error)" when it returns.
-std::string errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 Bytes imageBytes(PlayerControlMemory mem, std::uint32_t offset, std::uint32_t length) {
     Bytes out(length);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "error_of.h"
 #include "fixtures/decoded_still_writer.h"
+#include "fixtures/error_of.h"
 #include "fixtures/temp_root.h"
 
 namespace morvath {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "error_of.h"
+#include "fixtures/error_of.h"
 #include "fixtures/temp_root.h"
 
 namespace morvath {

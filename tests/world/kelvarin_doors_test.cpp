@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "error_of.h"
+#include "fixtures/error_of.h"
 #include "fixtures/level_builder.h"
 #include "original/level_grid.h"
 #include "original/level_header.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "error_of.h"
+#include "fixtures/error_of.h"
 #include "fixtures/form_builder.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/obj_model_builder.h"

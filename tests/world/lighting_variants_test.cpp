@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "error_of.h"
+#include "fixtures/error_of.h"
 #include "fixtures/form_builder.h"
 #include "fixtures/lighting_levels.h"
 

@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-#include "error_of.h"
+#include "fixtures/error_of.h"
 #include "fixtures/lz_frame_writer.h"
 
 namespace morvath {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "error_of.h"
 #include "fixtures/decoded_still_writer.h"
+#include "fixtures/error_of.h"
 #include "fixtures/mission_image.h"
 #include "fixtures/mission_text_builder.h"
 #include "fixtures/temp_root.h"

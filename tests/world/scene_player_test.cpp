@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "box_model.h"
-#include "error_of.h"
+#include "fixtures/error_of.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/temp_root.h"
 #include "world/scene.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "error_of.h"
+#include "fixtures/error_of.h"
 #include "fixtures/level_builder.h"
 #include "original/level_header.h"
 #include "original/random_state.h"
