@@ -9,6 +9,7 @@
 
 #include "original/random_state.h"
 #include "world/asset_file.h"
+#include "world/little_endian.h"
 
 namespace morvath::original {
 
@@ -28,27 +29,16 @@ constexpr std::uint16_t kBonusMissionIndices[] = {2, 5, 7, 9, 16, 19, 27, 30};
 
 [[noreturn]] void fail(const char* message) { throw std::runtime_error(message); }
 
-std::uint32_t loadLittleEndian32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
-void storeLittleEndian32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
 // Every aligned word of the body whose value lies in the body's console address range becomes
 // that address's image offset, whether it is a pointer or data that looks like one. The caller
 // has checked that the body lies inside the image.
 void relocateBody(PlayerControlMemory image, std::uint32_t bodyLength) {
     const std::uint64_t first = layout::kBodyConsoleAddress;
     const std::uint64_t end = first + bodyLength;
-    std::uint8_t* body = image.data + layout::kBodyImageOffset;
-    for (std::uint64_t i = 0; i + 4 <= bodyLength; i += 4) {
-        const std::uint32_t v = loadLittleEndian32(body + i);
-        if (v >= first && v < end) storeLittleEndian32(body + i, v - layout::kConsoleToImage);
+    for (std::uint32_t i = 0; i + 4 <= bodyLength; i += 4) {
+        const std::uint32_t at = layout::kBodyImageOffset + i;
+        const std::uint32_t v = image.read32(at);
+        if (v >= first && v < end) image.write32(at, v - layout::kConsoleToImage);
     }
 }
 
@@ -93,7 +83,7 @@ void loadDiscExecutable(PlayerControlMemory image, std::span<const std::uint8_t>
         std::memcmp(executable.data(), kMagic.data(), kMagic.size()) != 0) {
         fail("Expected the supported PS1 executable from your disc");
     }
-    if (loadLittleEndian32(executable.data() + Format::kLoadAddressField) != Format::kLoadAddress) {
+    if (le::u32(executable.data() + Format::kLoadAddressField) != Format::kLoadAddress) {
         fail("Unsupported PS1 executable load address");
     }
     const auto body = executable.subspan(Format::kHeaderSize);
