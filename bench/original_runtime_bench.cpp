@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "original/hook_chain.h"
+#include "original/image_layout.h"
+#include "original/mapped_task_scheduler.h"
 #include "original/random_state.h"
 #include "original/routine_ids.h"
 
@@ -83,6 +85,18 @@ void BM_ChainCallAnsweredByOutermost(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(layers.chain(mem, kRoutineRunEnemyAI, 1, 2, 3));
 }
 BENCHMARK(BM_ChainCallAnsweredByOutermost);
+
+// A task routine moving on through the image's own task list, as every task does once a walk.
+void BM_MappedTaskNext(benchmark::State& state) {
+    MappedGameData image;
+    PlayerControlMemory mem = image.view();
+    mem.write32(layout::kTaskPoolBase, layout::kTaskPool);
+    const OriginalHook chain = withMappedTaskScheduler(OriginalHook{});
+    chain(mem, kRoutineTaskInit, 0, 0, 0);
+    const PlayerControlResult task = chain(mem, kRoutineTaskCreate, 10, kRoutineRunEnemyAI, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(chain(mem, kRoutineTaskNext, task, 0, 0));
+}
+BENCHMARK(BM_MappedTaskNext);
 
 void BM_NextRandom(benchmark::State& state) {
     MappedGameData image;

@@ -1,7 +1,6 @@
 #include "original/mapped_task_scheduler.h"
 
 #include "original/image_layout.h"
-#include "original/task_list_algorithm.h"
 
 namespace morvath::original {
 
@@ -21,43 +20,23 @@ constexpr HookEntry kTable[] = {
     {kRoutineTaskNext, taskNext},
 };
 
-// The image's pool and header as a store of the list algorithm. The whole pool must lie inside
-// the image, as it must for a copy of it into a native scheduler.
-class ImageStore {
-public:
-    explicit ImageStore(PlayerControlMemory mem) : mem_(mem), base_(mem.read32(layout::kTaskPoolBase)) {
-        mem_.check(base_, TaskScheduler::kPoolBytes);
-    }
-    std::uint32_t base() const { return base_; }
-    std::uint32_t word(std::uint32_t offset, std::uint32_t field) const { return mem_.read32(base_ + offset + field); }
-    void setWord(std::uint32_t offset, std::uint32_t field, std::uint32_t v) { mem_.write32(base_ + offset + field, v); }
-    std::uint32_t activeHead() const { return mem_.read32(layout::kTaskActiveHead); }
-    void setActiveHead(std::uint32_t v) { mem_.write32(layout::kTaskActiveHead, v); }
-    std::uint32_t freeHead() const { return mem_.read32(layout::kTaskFreeHead); }
-    void setFreeHead(std::uint32_t v) { mem_.write32(layout::kTaskFreeHead, v); }
-    std::uint32_t cursor() const { return mem_.read32(layout::kTaskCursor); }
-    void setCursor(std::uint32_t v) { mem_.write32(layout::kTaskCursor, v); }
-
-private:
-    PlayerControlMemory mem_;
-    std::uint32_t base_;
-};
-
-PlayerControlResult taskInit(const HookCall& call) {
-    ImageStore store(call.mem);
-    task_list::Ops(store).init();
-    return 0;
-}
-
-// Insert, create and remove follow links that the image may hold broken; they run on a copy of
-// the pool and store it back only when they succeed, so a failure leaves the image untouched.
-// (init and next cannot fail once they have written.)
+// Init, insert, create and remove run on a native copy of the pool and header and store it
+// back only when they succeed: links that the image may hold broken then leave the image
+// untouched. Next, which every task calls once a walk, reads one link and writes the cursor
+// only after that read, so it works on the image itself.
 template <class Operation>
 PlayerControlResult onPoolCopy(const HookCall& call, Operation operation) {
     TaskScheduler scheduler = TaskScheduler::loadFromImage(call.mem);
     const PlayerControlResult result = operation(scheduler);
     scheduler.storeToImage(call.mem);
     return result;
+}
+
+PlayerControlResult taskInit(const HookCall& call) {
+    return onPoolCopy(call, [](TaskScheduler& s) {
+        s.init();
+        return 0u;
+    });
 }
 
 PlayerControlResult taskInsert(const HookCall& call) {
@@ -79,8 +58,10 @@ PlayerControlResult taskRemove(const HookCall& call) {
 }
 
 PlayerControlResult taskNext(const HookCall& call) {
-    ImageStore store(call.mem);
-    task_list::Ops(store).next(call.a0);
+    const std::uint32_t base = call.mem.read32(layout::kTaskPoolBase);
+    call.mem.check(base, TaskScheduler::kPoolBytes);  // the whole pool, as a copy of it would need
+    const TaskRecord task(call.mem, base + taskPoolOffset(base, call.a0));
+    call.mem.write32(layout::kTaskCursor, task.next());
     return 0;
 }
 

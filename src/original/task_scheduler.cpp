@@ -1,63 +1,114 @@
 #include "original/task_scheduler.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-#include "original/task_list_algorithm.h"
-
 namespace morvath::original {
+
+using L = TaskRecordLayout;
+
+std::uint32_t taskPoolOffset(std::uint32_t base, std::uint32_t record) {
+    const std::uint32_t index = (record - base) >> 5;
+    if (index >= L::kPoolCount) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Task record 0x%X outside the task pool", record);
+        throw std::out_of_range(text);
+    }
+    return index * L::kSize;
+}
 
 namespace {
 
-// The native value as a store of the list algorithm.
-class NativeStore {
-public:
-    explicit NativeStore(TaskScheduler& s) : s_(s) {}
-    std::uint32_t base() const { return s_.poolBase; }
-    std::uint32_t word(std::uint32_t offset, std::uint32_t field) const {
-        std::uint32_t v;
-        std::memcpy(&v, s_.records.data() + offset + field, 4);
-        return v;
-    }
-    void setWord(std::uint32_t offset, std::uint32_t field, std::uint32_t v) {
-        std::memcpy(s_.records.data() + offset + field, &v, 4);
-    }
-    std::uint32_t activeHead() const { return s_.activeHead; }
-    void setActiveHead(std::uint32_t v) { s_.activeHead = v; }
-    std::uint32_t freeHead() const { return s_.freeHead; }
-    void setFreeHead(std::uint32_t v) { s_.freeHead = v; }
-    std::uint32_t cursor() const { return s_.cursor; }
-    void setCursor(std::uint32_t v) { s_.cursor = v; }
+std::uint32_t get(const TaskScheduler& s, std::uint32_t record, std::uint32_t field) {
+    std::uint32_t v;
+    std::memcpy(&v, s.records.data() + taskPoolOffset(s.poolBase, record) + field, 4);
+    return v;
+}
 
-private:
-    TaskScheduler& s_;
-};
+void set(TaskScheduler& s, std::uint32_t record, std::uint32_t field, std::uint32_t v) {
+    std::memcpy(s.records.data() + taskPoolOffset(s.poolBase, record) + field, &v, 4);
+}
+
+std::int32_t priorityOf(const TaskScheduler& s, std::uint32_t record) {
+    return static_cast<std::int32_t>(get(s, record, L::kPriority));
+}
+
+void checkField(std::uint32_t field) {
+    if (field > L::kSize - 4) throw std::out_of_range("Task record field outside the record");
+}
 
 }  // namespace
 
 void TaskScheduler::init() {
-    NativeStore store(*this);
-    task_list::Ops(store).init();
+    activeHead = 0;
+    cursor = 0;
+    for (std::uint32_t j = 0; j < L::kPoolCount; ++j) {
+        set(*this, poolBase + j * L::kSize, L::kNext, j == 0 ? 0 : poolBase + (j - 1) * L::kSize);
+    }
+    freeHead = poolBase + (L::kPoolCount - 1) * L::kSize;
 }
 
-std::uint32_t TaskScheduler::insert(std::uint32_t record) {
-    NativeStore store(*this);
-    return task_list::Ops(store).insert(record);
+std::uint32_t TaskScheduler::insert(std::uint32_t r) {
+    set(*this, r, L::kNext, 0);
+    set(*this, r, L::kPrevious, 0);
+    const std::uint32_t head = activeHead;
+    if (head == 0) {
+        activeHead = r;
+        return r;
+    }
+    const std::int32_t priority = priorityOf(*this, r);
+    if (priority < priorityOf(*this, head)) {
+        set(*this, r, L::kNext, head);
+        set(*this, head, L::kPrevious, r);
+        activeHead = r;
+        return r;
+    }
+    // After the last record of lower or equal priority, so ties keep insertion order.
+    std::uint32_t d = head;
+    std::uint32_t f = get(*this, d, L::kNext);
+    while (f != 0 && priorityOf(*this, f) <= priority) {
+        d = f;
+        f = get(*this, d, L::kNext);
+    }
+    set(*this, d, L::kNext, r);
+    set(*this, r, L::kPrevious, d);
+    if (f != 0) {
+        set(*this, r, L::kNext, f);
+        set(*this, f, L::kPrevious, r);
+    }
+    return r;
 }
 
 std::uint32_t TaskScheduler::create(std::int32_t priority, std::uint32_t routine) {
-    NativeStore store(*this);
-    return task_list::Ops(store).create(priority, routine);
+    const std::uint32_t r = freeHead;
+    if (r == 0) return 0;
+    freeHead = get(*this, r, L::kNext);
+    set(*this, r, L::kPriority, static_cast<std::uint32_t>(priority));
+    set(*this, r, L::kRoutine, routine);
+    set(*this, r, L::kNext, 0);
+    set(*this, r, L::kPrevious, 0);
+    return insert(r);
 }
 
-void TaskScheduler::remove(std::uint32_t record) {
-    NativeStore store(*this);
-    task_list::Ops(store).remove(record);
+void TaskScheduler::remove(std::uint32_t r) {
+    const std::uint32_t n = get(*this, r, L::kNext);
+    const std::uint32_t b = get(*this, r, L::kPrevious);
+    cursor = n;
+    if (n != 0) set(*this, n, L::kPrevious, b);
+    if (b != 0) {
+        set(*this, b, L::kNext, n);
+    } else {
+        activeHead = n;
+    }
+    set(*this, r, L::kPrevious, 0);
+    set(*this, r, L::kNext, freeHead);
+    freeHead = r;
 }
 
-std::uint32_t TaskScheduler::next(std::uint32_t record) {
-    NativeStore store(*this);
-    return task_list::Ops(store).next(record);
+std::uint32_t TaskScheduler::next(std::uint32_t r) {
+    cursor = get(*this, r, L::kNext);
+    return cursor;
 }
 
 void TaskScheduler::runOnce(const Callback& callback) {
@@ -75,22 +126,14 @@ void TaskScheduler::run(std::uint32_t n, std::uint32_t flag, const Callback& cal
     passCount = 1;
 }
 
-namespace {
-void checkField(std::uint32_t field) {
-    if (field > TaskRecordLayout::kSize - 4) throw std::out_of_range("Task record field outside the record");
-}
-}  // namespace
-
 std::uint32_t TaskScheduler::word(std::uint32_t record, std::uint32_t field) const {
     checkField(field);
-    std::uint32_t v;
-    std::memcpy(&v, records.data() + task_list::poolOffset(poolBase, record) + field, 4);
-    return v;
+    return get(*this, record, field);
 }
 
 void TaskScheduler::setWord(std::uint32_t record, std::uint32_t field, std::uint32_t value) {
     checkField(field);
-    std::memcpy(records.data() + task_list::poolOffset(poolBase, record) + field, &value, 4);
+    set(*this, record, field, value);
 }
 
 TaskScheduler TaskScheduler::loadFromImage(PlayerControlMemory mem) {

@@ -1,7 +1,7 @@
 #pragma once
 // The task scheduler: init, insert, create, remove and next over the 256-record task pool, as
 // a native value (TaskScheduler) and, through the hook layer withMappedTaskScheduler, on the
-// image's own pool and header. Both run the same list algorithm and leave the same bytes.
+// image's own pool and header. Both leave the same bytes.
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,8 @@ namespace morvath::original {
 // Records are named by image offset. A record's index is (offset - pool base) >> 5, so the low
 // five bits of the difference are ignored; an offset whose index lies outside the pool throws
 // std::out_of_range naming it (in both forms).
-//
+std::uint32_t taskPoolOffset(std::uint32_t poolBase, std::uint32_t record);  // index * 32
+
 // The native value has the image's layout: the 256 records as bytes, then the header words.
 struct TaskScheduler {
     static constexpr std::uint32_t kPoolBytes = TaskRecordLayout::kSize * TaskRecordLayout::kPoolCount;
