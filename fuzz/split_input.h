@@ -11,6 +11,8 @@
 
 #include "world/little_endian.h"
 
+#include "world/little_endian.h"
+
 namespace morvath::fuzz {
 
 inline std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> splitInput(const std::uint8_t* data,
