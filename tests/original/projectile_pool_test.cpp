@@ -15,8 +15,8 @@
 namespace morvath::original {
 namespace {
 
-constexpr std::uint32_t kBase = 0x350000;
-constexpr std::uint32_t kRecord127 = 0x3515D4;
+constexpr std::uint32_t kBase = layout::kProjectilePool;
+constexpr std::uint32_t kRecord127 = kBase + 127 * ProjectileRecordLayout::kSize;  // 0x3515D4
 
 class ProjectilePoolTest : public ::testing::Test {
 protected:

@@ -19,8 +19,8 @@ namespace {
 
 using fixtures::Bytes;
 
-constexpr std::uint32_t kBase = 0x310000;
-constexpr std::uint32_t record(std::uint32_t index) { return kBase + 32 * index; }
+constexpr std::uint32_t kBase = layout::kTaskPool;
+constexpr std::uint32_t record(std::uint32_t index) { return kBase + TaskRecordLayout::kSize * index; }
 
 // The five operations, run either on a native TaskScheduler or through the mapped layer on an
 // image, so that every behaviour is checked on both.
