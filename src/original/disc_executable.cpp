@@ -18,8 +18,10 @@ namespace {
 constexpr std::string_view kMagic = "PS-X EXE";
 
 constexpr std::uint32_t kSquareRootEntries = 256;
-// The weapon animation table copied to 642532 is ended by this u16 just after it.
-constexpr std::uint32_t kWeaponAnimationEnd = 642652;
+// The weapon animation table (the tenth copy) is ended by a u16 0xFFFF just after it.
+constexpr ExecutableTable kWeaponAnimationTable = kExecutableTables[9];
+constexpr std::uint32_t kWeaponAnimationEnd = kWeaponAnimationTable.imageOffset + kWeaponAnimationTable.length;
+static_assert(kWeaponAnimationEnd == 642652);
 
 constexpr std::uint32_t kCampaignLength = 35;
 constexpr std::uint32_t kPaletteNameStride = 32;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "world/little_endian.h"
+
 namespace morvath::original {
 
 struct LevelDefinitionLayout {
@@ -92,7 +94,7 @@ struct LevelDefinitionCounts {
     // The counts of a definition's 36-byte header (`header` must hold at least 36 bytes).
     static LevelDefinitionCounts fromHeader(std::span<const std::uint8_t> header) {
         using L = LevelDefinitionLayout;
-        auto u16 = [&](std::size_t at) { return std::uint32_t(header[at] | (header[at + 1] << 8)); };
+        auto u16 = [&](std::size_t at) { return std::uint32_t{le::u16(header.data() + at)}; };
         LevelDefinitionCounts c;
         c.vertices = u16(L::kVertexCount);
         c.faces = u16(L::kFaceCount);
