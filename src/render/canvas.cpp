@@ -1,0 +1,164 @@
+#include "render/canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace morvath {
+
+namespace {
+
+constexpr std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
+
+constexpr std::uint32_t byteAt(std::uint32_t word, int shift) { return (word >> shift) & 0xFFu; }
+
+// Per-pixel source-over with constant alpha s; each byte clamped (see the header).
+std::uint32_t blendPerPixel(std::uint32_t src, std::uint32_t dst, std::uint32_t s) {
+    const std::uint32_t a = div255(byteAt(src, 24) * s);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t v = div255(byteAt(src, shift) * s + byteAt(dst, shift) * (255 - a));
+        out |= std::min<std::uint32_t>(v, 255) << shift;
+    }
+    return out;
+}
+
+std::uint32_t blendConstant(std::uint32_t src, std::uint32_t dst, std::uint32_t s) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        out |= div255(byteAt(src, shift) * s + byteAt(dst, shift) * (255 - s)) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+ImageView ImageView::of(std::span<const std::uint32_t> pixels, int width, int height) {
+    if (width < 0 || height < 0 || pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        throw std::invalid_argument("Image smaller than its size");
+    }
+    return {pixels.data(), width, height, width};
+}
+
+Canvas::Canvas(int width, int height) {
+    if (width < 0 || height < 0) throw std::invalid_argument("Canvas size must not be negative");
+    owned_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    pixels_ = owned_.data();
+    width_ = width;
+    height_ = height;
+    stride_ = width;
+    clip_ = bounds();
+}
+
+Canvas::Canvas(std::span<std::uint32_t> pixels, int width, int height, int stride) {
+    if (width < 0 || height < 0 || stride < width ||
+        (height > 0 && pixels.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) +
+                                           static_cast<std::size_t>(width))) {
+        throw std::invalid_argument("Canvas pixels smaller than its size");
+    }
+    pixels_ = pixels.data();
+    width_ = width;
+    height_ = height;
+    stride_ = stride;
+    clip_ = bounds();
+}
+
+void Canvas::clear(std::uint32_t word) {
+    for (int y = 0; y < height_; ++y) std::fill_n(row(y), width_, word);
+}
+
+void Canvas::setClipped(int x, int y, std::uint32_t word) {
+    if (x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom) row(y)[x] = word;
+}
+
+void Canvas::fillClipped(const Rect& rect, std::uint32_t word) {
+    const Rect r = rect.intersect(clip_);
+    for (int y = r.top; y < r.bottom; ++y) std::fill(row(y) + r.left, row(y) + r.right, word);
+}
+
+void Canvas::fillRect(const Rect& rect, Rgb colour) { fillClipped(rect, pixelOf(colour)); }
+
+void Canvas::frameRect(const Rect& rect, Rgb colour) {
+    if (rect.empty()) return;
+    const std::uint32_t word = pixelOf(colour);
+    fillClipped({rect.left, rect.top, rect.right, rect.top + 1}, word);
+    fillClipped({rect.left, rect.bottom - 1, rect.right, rect.bottom}, word);
+    fillClipped({rect.left, rect.top, rect.left + 1, rect.bottom}, word);
+    fillClipped({rect.right - 1, rect.top, rect.right, rect.bottom}, word);
+}
+
+void Canvas::line(Point from, Point to, Rgb colour) {
+    const std::uint32_t word = pixelOf(colour);
+    const long long dx = std::llabs(static_cast<long long>(to.x) - from.x);
+    const long long dy = std::llabs(static_cast<long long>(to.y) - from.y);
+    const int sx = to.x >= from.x ? 1 : -1;
+    const int sy = to.y >= from.y ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const long long n = xMajor ? dx : dy;
+    const long long m = xMajor ? dy : dx;
+    for (long long i = 0; i < n; ++i) {
+        const long long minor = (2 * i * m + n) / (2 * n);
+        const long long x = from.x + sx * (xMajor ? i : minor);
+        const long long y = from.y + sy * (xMajor ? minor : i);
+        if (x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom) {
+            row(static_cast<int>(y))[x] = word;
+        }
+    }
+}
+
+void Canvas::rectangle(const Rect& rect, Rgb pen, std::optional<Rgb> brush) {
+    if (rect.empty()) return;
+    if (brush) fillRect({rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, *brush);
+    frameRect(rect, pen);
+}
+
+template <typename PixelOp>
+void Canvas::forEachStretched(const ImageView& source, const Rect& target, PixelOp op) {
+    if (source.empty() || target.empty()) return;
+    const Rect r = target.intersect(clip_);
+    const long long tw = target.width();
+    const long long th = target.height();
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int sy = static_cast<int>((y - target.top) * static_cast<long long>(source.height) / th);
+        std::uint32_t* out = row(y);
+        for (int x = r.left; x < r.right; ++x) {
+            const int sx = static_cast<int>((x - target.left) * static_cast<long long>(source.width) / tw);
+            out[x] = op(source.at(sx, sy), out[x]);
+        }
+    }
+}
+
+void Canvas::blitOpaque(const ImageView& source, Point at) {
+    stretchNearest(source, Rect::ofSize(at.x, at.y, source.width, source.height));
+}
+
+void Canvas::stretchNearest(const ImageView& source, const Rect& target) {
+    forEachStretched(source, target, [](std::uint32_t src, std::uint32_t) { return src; });
+}
+
+void Canvas::alphaBlend(const ImageView& source, const Rect& target, std::uint8_t constantAlpha, bool perPixelAlpha) {
+    const std::uint32_t s = constantAlpha;
+    if (perPixelAlpha) {
+        forEachStretched(source, target, [s](std::uint32_t src, std::uint32_t dst) { return blendPerPixel(src, dst, s); });
+    } else {
+        forEachStretched(source, target, [s](std::uint32_t src, std::uint32_t dst) { return blendConstant(src, dst, s); });
+    }
+}
+
+void Canvas::blendColour(const Rect& target, Rgb colour, std::uint8_t alpha) {
+    const std::uint32_t word = pixelOf(colour);
+    const ImageView one{&word, 1, 1, 1};
+    alphaBlend(one, target, alpha, false);
+}
+
+void Canvas::saveClip() { savedClips_.push_back(clip_); }
+
+void Canvas::intersectClip(const Rect& rect) { clip_ = clip_.intersect(rect); }
+
+void Canvas::restoreClip() {
+    if (savedClips_.empty()) throw std::logic_error("Canvas clip restored without a save");
+    clip_ = savedClips_.back();
+    savedClips_.pop_back();
+}
+
+}  // namespace morvath
