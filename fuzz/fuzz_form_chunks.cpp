@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "world/asset_file.h"
+#include "core/form_chunks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "world/little_endian.h"
+#include "core/little_endian.h"
 #include "world/lz_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "world/little_endian.h"
+#include "core/little_endian.h"
 
-#include "world/little_endian.h"
+#include "core/little_endian.h"
 
 namespace morvath::fuzz {
 

@@ -8,10 +8,10 @@
 #include "original/image_layout.h"
 #include "original/level_grid.h"
 #include "original/object_record.h"
+#include "original/player_movement.h"
 #include "original/projectile_impacts.h"
 #include "original/random_state.h"
 #include "original/render_geometry.h"
-#include "original/player_movement.h"
 #include "original/task_record.h"
 
 namespace morvath::original {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/asset_file.h"
+#include "core/little_endian.h"
 #include "original/random_state.h"
-#include "world/asset_file.h"
-#include "world/little_endian.h"
 
 namespace morvath::original {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "world/little_endian.h"
+#include "core/little_endian.h"
 
 namespace morvath::original {
 

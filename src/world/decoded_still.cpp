@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "world/asset_file.h"
-#include "world/little_endian.h"
+#include "core/asset_file.h"
+#include "core/little_endian.h"
 
 namespace morvath {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/form_chunks.h"
+#include "core/little_endian.h"
 #include "original/image_layout.h"
 #include "original/level_definition.h"
 #include "original/level_header.h"
-#include "world/asset_file.h"
-#include "world/little_endian.h"
 
 namespace morvath {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/form_chunks.h"
+#include "core/little_endian.h"
 #include "original/level_definition.h"
-#include "world/asset_file.h"
-#include "world/little_endian.h"
 
 namespace morvath {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "world/little_endian.h"
+#include "core/little_endian.h"
 
 namespace morvath {
 

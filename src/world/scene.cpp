@@ -3,13 +3,13 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "core/form_chunks.h"
+#include "core/input_file.h"
 #include "original/image_layout.h"
 #include "original/level_definition.h"
 #include "original/level_header.h"
 #include "original/level_loading.h"
 #include "original/object_record.h"
-#include "world/asset_file.h"
-#include "world/input_file.h"
 
 namespace morvath {
 

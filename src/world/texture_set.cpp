@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "world/little_endian.h"
+#include "core/little_endian.h"
 
 namespace morvath {
 

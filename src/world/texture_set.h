@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "world/asset_file.h"
+#include "core/form_chunks.h"
 
 namespace morvath {
 

@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/form_chunks.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/scripted_routines.h"
 #include "original/image_layout.h"
 #include "original/level_definition.h"
 #include "original/level_grid.h"
 #include "original/level_header.h"
-#include "world/asset_file.h"
 
 namespace morvath::original {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "fixtures/scripted_routines.h"
 #include "fixtures/animation_program.h"
+#include "fixtures/scripted_routines.h"
 #include "original/animation_state.h"
 #include "original/image_layout.h"
 #include "original/routine_ids.h"

@@ -1,6 +1,6 @@
-#include "world/input_file.h"
+#include "core/input_file.h"
 
-#include "world/asset_file.h"
+#include "core/asset_file.h"
 
 namespace morvath {
 

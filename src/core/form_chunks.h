@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reads of the imported disc's files and the FORM chunk container.
+// The FORM chunk container in which the disc keeps levels, textures and other assets.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,19 +10,6 @@
 #include <vector>
 
 namespace morvath {
-
-// The texts a whole-file read throws: the path follows `missing`; a folder counts as missing.
-struct WholeFileErrors {
-    const char* missing;
-    const char* cannotSize;
-    const char* cannotRead;
-};
-
-std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, const WholeFileErrors& errors);
-
-// The file's whole content; throws "Missing asset: <path>", "Cannot size asset" or
-// "Cannot read asset".
-std::vector<std::uint8_t> readAssetFile(const std::filesystem::path& path);
 
 // The FORM container's framing: a 12-byte header ("FORM", size, form type), then chunks of an
 // 8-byte header (identifier, big-endian u32 length), the data and a pad byte to an even length.

@@ -1,4 +1,4 @@
-#include "world/input_file.h"
+#include "core/input_file.h"
 
 #include <gtest/gtest.h>
 
