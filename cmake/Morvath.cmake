@@ -17,12 +17,19 @@ if(MORVATH_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# morvath_subsystem(<name> [DEPS <libs>...]): one static library per subsystem folder,
-# built from every source file in it.
+# morvath_subsystem(<name> [DEPS <libs>...]): one library per subsystem folder, built from every
+# source file in it and its topic folders; DEPS name only libraries below it. A folder that holds
+# headers only becomes an interface library until it gains a source file.
 function(morvath_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(morvath_${name} STATIC ${sources})
-  target_include_directories(morvath_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(morvath_${name} PUBLIC ${ARG_DEPS} PRIVATE morvath_warnings)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(morvath_${name} STATIC ${sources})
+    target_include_directories(morvath_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(morvath_${name} PUBLIC ${ARG_DEPS} PRIVATE morvath_warnings)
+  else()
+    add_library(morvath_${name} INTERFACE)
+    target_include_directories(morvath_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(morvath_${name} INTERFACE ${ARG_DEPS})
+  endif()
 endfunction()

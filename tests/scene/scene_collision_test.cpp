@@ -3,7 +3,7 @@
 #include "box_model.h"
 #include "original/image_layout.h"
 #include "original/object_record.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace morvath {
 namespace {

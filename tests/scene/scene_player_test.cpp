@@ -4,7 +4,7 @@
 #include "fixtures/error_of.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/temp_root.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace morvath {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The front-end object the Scene holds, with the fields the world reads and writes. Screens,
-// settings and their painter belong to the front-end subsystem.
+// settings and their painter belong to the front-end library above the Scene, which operates on
+// these fields and implements MenuScreens; they are declared here so the Scene holds them by value.
 
 #include <array>
 #include <cstdint>

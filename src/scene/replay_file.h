@@ -1,6 +1,6 @@
 #pragma once
 // The replay recorder and reader the Scene holds; recording and playback belong to the co-op and
-// replay subsystem.
+// replay library above the Scene.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The state of a Survival run and of Extermination that the world reads, and what the world asks
-// of the game-mode code. The modes themselves belong to their own subsystem.
+// of the game-mode code. The modes themselves belong to the modes library above the Scene, which
+// operates on this state and implements GameModeServices.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "original/carried_loot.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace morvath {
 namespace {

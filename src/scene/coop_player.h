@@ -1,5 +1,6 @@
 #pragma once
-// One co-op player's entry in the Scene: the co-op runtime fills it, the tick reads it.
+// One co-op player's entry in the Scene: the co-op runtime (above the Scene) fills it, the tick
+// reads it.
 
 #include <cstdint>
 
