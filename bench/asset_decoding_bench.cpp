@@ -4,8 +4,8 @@
 #include "fixtures/lz_frame_writer.h"
 #include "fixtures/temp_root.h"
 #include "fixtures/texture_bundle_builder.h"
-#include "world/lz_frame.h"
-#include "world/texture_set.h"
+#include "world/assets/lz_frame.h"
+#include "world/assets/texture_set.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fixtures/disc_layout.h"
-#include "original/disc_executable.h"
+#include "original/image/disc_executable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "original/player_control_memory.h"
+#include "original/image/player_control_memory.h"
 
 namespace {
 

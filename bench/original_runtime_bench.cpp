@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "original/hook_chain.h"
-#include "original/image_layout.h"
-#include "original/mapped_task_scheduler.h"
-#include "original/random_state.h"
-#include "original/routine_ids.h"
+#include "original/image/image_layout.h"
+#include "original/runtime/hook_chain.h"
+#include "original/runtime/mapped_task_scheduler.h"
+#include "original/runtime/random_state.h"
+#include "original/runtime/routine_ids.h"
 
 namespace {
 

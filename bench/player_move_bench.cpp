@@ -9,7 +9,7 @@
 
 #include "fixtures/level_builder.h"
 #include "fixtures/sine_table.h"
-#include "original/player_movement.h"
+#include "original/player/player_movement.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "fixtures/combat_records.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/sine_table.h"
-#include "original/image_layout.h"
-#include "original/projectile_flight.h"
-#include "original/projectile_pool.h"
-#include "original/projectile_runtime.h"
+#include "original/image/image_layout.h"
+#include "original/projectiles/projectile_flight.h"
+#include "original/projectiles/projectile_pool.h"
+#include "original/projectiles/projectile_runtime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "world/decoded_still.h"
+#include "world/assets/decoded_still.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

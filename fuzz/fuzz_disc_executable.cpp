@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "original/disc_executable.h"
+#include "original/image/disc_executable.h"
 #include "split_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "world/level_map.h"
+#include "world/level/level_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "split_input.h"
-#include "world/level_lights.h"
+#include "world/lighting/level_lights.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [target, source] = morvath::fuzz::splitInput(data, size);

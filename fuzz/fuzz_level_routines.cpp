@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "original/image_layout.h"
-#include "original/level_grid.h"
-#include "original/level_loading.h"
-#include "original/player_movement.h"
+#include "original/image/image_layout.h"
+#include "original/level/level_grid.h"
+#include "original/level/level_loading.h"
+#include "original/player/player_movement.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "split_input.h"
-#include "world/level_tables.h"
+#include "world/assets/level_tables.h"
 
 namespace {
 

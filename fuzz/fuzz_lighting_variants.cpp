@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "split_input.h"
-#include "world/lighting_variants.h"
+#include "world/lighting/lighting_variants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [base, variant] = morvath::fuzz::splitInput(data, size);

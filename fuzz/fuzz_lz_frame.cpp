@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/little_endian.h"
-#include "world/lz_frame.h"
+#include "world/assets/lz_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6) return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "world/obj_model.h"
+#include "world/assets/obj_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

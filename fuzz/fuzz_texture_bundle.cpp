@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "world/texture_set.h"
+#include "world/assets/texture_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "world/mission.h"
+#include "world/mission/mission.h"
 
 namespace morvath {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "world/mission.h"
+#include "world/mission/mission.h"
 
 namespace morvath {
 

@@ -5,11 +5,11 @@
 
 #include "core/form_chunks.h"
 #include "core/input_file.h"
-#include "original/image_layout.h"
-#include "original/level_definition.h"
-#include "original/level_header.h"
-#include "original/level_loading.h"
-#include "original/object_record.h"
+#include "original/image/image_layout.h"
+#include "original/level/level_definition.h"
+#include "original/level/level_header.h"
+#include "original/level/level_loading.h"
+#include "original/level/object_record.h"
 
 namespace morvath {
 

@@ -2,7 +2,7 @@
 // A prop model for collision tests: a box 200 wide (x), 100 high (y), 200 deep (z), centred on
 // its origin in x and z and standing on y = 0.
 
-#include "world/obj_model.h"
+#include "world/assets/obj_model.h"
 
 namespace morvath::testing {
 

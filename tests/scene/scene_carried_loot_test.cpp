@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "original/carried_loot.h"
+#include "original/player/carried_loot.h"
 #include "scene/scene.h"
 
 namespace morvath {

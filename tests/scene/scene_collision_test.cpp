@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "box_model.h"
-#include "original/image_layout.h"
-#include "original/object_record.h"
+#include "original/image/image_layout.h"
+#include "original/level/object_record.h"
 #include "scene/scene.h"
 
 namespace morvath {

@@ -6,8 +6,8 @@
 #include "fixtures/obj_model_builder.h"
 #include "fixtures/queen_lair.h"
 #include "fixtures/temp_root.h"
-#include "original/image_layout.h"
-#include "original/level_header.h"
+#include "original/image/image_layout.h"
+#include "original/level/level_header.h"
 #include "scene/scene.h"
 
 namespace morvath {

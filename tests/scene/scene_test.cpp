@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "fixtures/service_doubles.h"
-#include "original/routine_ids.h"
+#include "original/runtime/routine_ids.h"
 #include "platform/clock.h"
 
 namespace morvath {

@@ -1,0 +1,84 @@
+#pragma once
+// The hook chain: console routines call one another by routine id (console code address minus
+// 0x80000000). A layer answers the ids of its table and forwards every other call, unchanged,
+// to the chain it was built over; ids that no layer answers reach the innermost function.
+// Every id is named once, in routine_ids.h; code and tests use those names, never the number.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "original/image/player_control_memory.h"
+
+namespace morvath::original {
+
+// A routine's unsigned 32-bit result; 0 for routines that return nothing.
+using PlayerControlResult = std::uint32_t;
+
+using OriginalHook = std::function<PlayerControlResult(PlayerControlMemory&, std::uint32_t routine,
+                                                       std::uint32_t a0, std::uint32_t a1, std::uint32_t a2)>;
+
+// The chain type of the render-geometry routines, whose arguments do not fit three words.
+using GeometryHook =
+    std::function<std::uint32_t(PlayerControlMemory&, std::uint32_t routine, std::span<const std::uint32_t> args)>;
+
+// What a native receives: the image by value, the chain it calls other routines through (the
+// layer's own `next`), and the console routine's argument words (unused ones are 0).
+struct HookCall {
+    PlayerControlMemory mem;
+    const OriginalHook& chain;
+    std::uint32_t a0, a1, a2;
+
+    // Runs another console routine through the chain.
+    PlayerControlResult call(std::uint32_t routine, std::uint32_t b0 = 0, std::uint32_t b1 = 0,
+                             std::uint32_t b2 = 0) const {
+        PlayerControlMemory view = mem;
+        return chain(view, routine, b0, b1, b2);
+    }
+};
+
+using NativeRoutine = PlayerControlResult (*)(const HookCall&);
+
+// One row of a layer's table. `accepts`, when set, lets a layer answer an id only for some
+// arguments; a refused call travels on as a foreign id.
+struct HookEntry {
+    std::uint32_t routine;
+    NativeRoutine native;
+    bool (*accepts)(std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) = nullptr;
+};
+
+// A stateless layer over a table of natives (the table is copied; its ids must be unique).
+// Copying a layer copies `next`.
+//
+// A native whose console routine calls routines of its own layer builds the fresh chain it
+// needs as makeHookLayer(its table, call.chain): the layer over the layer's own next.
+class HookLayer {
+public:
+    HookLayer(std::span<const HookEntry> table, OriginalHook next);
+    HookLayer(const HookLayer& other);
+    HookLayer(HookLayer&& other) noexcept;
+    HookLayer& operator=(const HookLayer& other);
+    HookLayer& operator=(HookLayer&& other) noexcept;
+
+    PlayerControlResult operator()(PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0,
+                                   std::uint32_t a1, std::uint32_t a2) const;
+
+    // The entry answering `routine` with these arguments, or null.
+    const HookEntry* find(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) const;
+
+private:
+    void findNextLayer() { nextLayer_ = next_.target<HookLayer>(); }
+
+    std::vector<HookEntry> sorted_;  // by routine id, for a binary search per call
+    OriginalHook next_;
+    // The layer inside `next_` when it is one: a call that no layer answers then walks the
+    // consecutive table layers in one loop instead of one std::function call per layer.
+    const HookLayer* nextLayer_ = nullptr;
+};
+
+// Wraps a table into an OriginalHook over `next`.
+OriginalHook makeHookLayer(std::span<const HookEntry> table, const OriginalHook& next);
+
+}  // namespace morvath::original

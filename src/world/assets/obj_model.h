@@ -1,0 +1,36 @@
+#pragma once
+// "OBJ1" meshes of level doors, level models, object and pickup models: a 20-byte header,
+// F faces of 20 bytes and V vertices of 8 bytes, little-endian, nothing after them.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "world/assets/render_vertex.h"
+
+namespace morvath {
+
+// One face as the renderer takes it. The three attribute values are copied from the file face
+// in this order; the renderer textures and shades the face with them.
+struct ObjModelFace {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t c = 0;
+    std::int32_t d = -1;          // -1: a triangle
+    std::int32_t byte19 = 0;      // file byte 19 & 0x7F
+    std::int32_t word16 = 0;      // file u16 at 16
+    std::int32_t byte18 = 0;      // file byte 18 & 0x7F
+    std::uint8_t modelFace = 1;   // 1 on every model face (level geometry faces carry 0)
+    std::int32_t instance = 0;    // set by the renderer per drawn instance
+    std::int32_t sourceFace = -1; // models have no source face in the level geometry
+};
+
+struct ObjModel {
+    std::vector<RenderVertex> vertices;  // u = v = 0, neutral shade
+    std::vector<ObjModelFace> faces;     // in file order
+};
+
+// Throws "Invalid door model header", "Invalid door model extent" or "Door vertex outside model".
+ObjModel readObjModel(std::span<const std::uint8_t> chunk);
+
+}  // namespace morvath
