@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs every test from scratch: unit tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the fuzz programs, side by side, each for a short, bounded time on its generated seed corpus.
+# Runs every test from scratch: the layer check, unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzz programs, side by side, each for a short, bounded time on its generated seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${MORVATH_FUZZ_SECONDS:-15}
 
 bash scripts/install-deps.sh
+python3 scripts/check-layers.py
 
 rm -rf build/test build/fuzz
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_SANITIZE=ON
