@@ -49,12 +49,12 @@ constexpr HookEntry kCombatTable[] = {
 
 bool modeFlagSet(PlayerControlMemory mem) { return mem.read8(layout::kNonCampaignModeFlag) != 0; }
 
-std::uint32_t taskWord1(const EnemyRecordView& e) {
+std::uint32_t taskWord1(const EnemyRecord& e) {
     return e.memory().read32(e.task() + TaskRecordLayout::kWord1);
 }
 
 // Pushes the enemy away from the player at a quarter of its speed.
-void knockBack(const EnemyRecordView& e) {
+void knockBack(const EnemyRecord& e) {
     setHeadingVelocity(e.memory(), e.address(), (e.playerBearing() & 0xFFFu) ^ 0x800u,
                        static_cast<std::int16_t>(e.speed() >> 2));
 }
@@ -135,7 +135,7 @@ void damageRing(PlayerControlMemory mem, std::uint32_t list, std::uint32_t count
             if (modeFlagSet(mem)) hooks(view, kRoutineModeObjectDestroyed, 0, 0, 0);
             o.setCountdown(static_cast<std::uint8_t>((nextRandom(mem) & ring.countdownMask) + ring.countdownBase));
         } else {
-            const EnemyRecordView e(mem, enemyRecordAddress(mem.read32(layout::kEnemyPoolBase), index));
+            const EnemyRecord e(mem, enemyRecordAddress(mem.read32(layout::kEnemyPoolBase), index));
             if (!e.isKind(EnemyKind::Queen)) damageEnemy(mem, e.address(), e.health(), 0, combat);
             hooks(view, kRoutineExplosionEffect, static_cast<std::uint32_t>(e.x()),
                   static_cast<std::uint32_t>(e.y() + 256), static_cast<std::uint32_t>(e.z()));
@@ -146,7 +146,7 @@ void damageRing(PlayerControlMemory mem, std::uint32_t list, std::uint32_t count
 }  // namespace
 
 void setHeadingVelocity(PlayerControlMemory mem, std::uint32_t record, std::uint32_t heading, std::int16_t speed) {
-    const EnemyRecordView r(mem, record);
+    const EnemyRecord r(mem, record);
     r.setVelocityX(0);
     const std::int16_t vy = r.velocityY();
     r.setVelocityZ(speed);
@@ -168,7 +168,7 @@ void setHeadingVelocity(PlayerControlMemory mem, std::uint32_t record, std::uint
 
 void startAnimationSequence(PlayerControlMemory mem, std::uint32_t record, std::int16_t sequence) {
     using AL = AnimationStateLayout;
-    const EnemyRecordView r(mem, record);
+    const EnemyRecord r(mem, record);
     const std::uint32_t entry =
         r.sequenceTable() + AnimationSequenceLayout::kSize * static_cast<std::uint32_t>(std::int32_t{sequence});
     const std::uint32_t program = mem.read32(entry + AnimationSequenceLayout::kProgram);
@@ -190,7 +190,7 @@ void startAnimationSequence(PlayerControlMemory mem, std::uint32_t record, std::
 }
 
 void stopEnemyMotion(PlayerControlMemory mem, std::uint32_t enemy) {
-    const EnemyRecordView e(mem, enemy);
+    const EnemyRecord e(mem, enemy);
     e.setVelocityX(0);
     if (e.velocityY() > 0) e.setVelocityY(static_cast<std::int16_t>(-e.velocityY()));
     e.setVelocityZ(0);
@@ -198,7 +198,7 @@ void stopEnemyMotion(PlayerControlMemory mem, std::uint32_t enemy) {
 }
 
 void enemyHurt(PlayerControlMemory mem, std::uint32_t enemy) {
-    const EnemyRecordView e(mem, enemy);
+    const EnemyRecord e(mem, enemy);
     const auto kind = static_cast<EnemyKind>(e.kind());
     if (kind == EnemyKind::WarCeil || kind == EnemyKind::DogCeil) return;
     e.setAiState(EnemyAiState::Hurt);
@@ -249,7 +249,7 @@ void enemyHurt(PlayerControlMemory mem, std::uint32_t enemy) {
 }
 
 void enemyDeath(PlayerControlMemory mem, std::uint32_t enemy, const OriginalHook& hooks) {
-    const EnemyRecordView e(mem, enemy);
+    const EnemyRecord e(mem, enemy);
     e.setAiState(EnemyAiState::Dying);
     mem.write8(e.cell() + GridCellLayout::kOccupant, 0);
 

@@ -121,11 +121,11 @@ enum class EnemyAiState : std::uint8_t {
 };
 
 // A typed view of one enemy record: the image view plus the record's address.
-class EnemyRecordView {
+class EnemyRecord {
 public:
     using L = EnemyRecordLayout;
 
-    EnemyRecordView(PlayerControlMemory mem, std::uint32_t address) : mem_(mem), address_(address) {}
+    EnemyRecord(PlayerControlMemory mem, std::uint32_t address) : mem_(mem), address_(address) {}
 
     std::uint32_t address() const { return address_; }
     PlayerControlMemory memory() const { return mem_; }

@@ -65,10 +65,7 @@ struct FaceRecordLayout {
     static constexpr std::uint8_t kLightIndexMask = 0x7F;  // of the kLight byte: the light record
 };
 
-// Spawn entry (enemy placement): the fields read outside the enemy component.
-struct SpawnEntryLayout {
-    static constexpr std::uint32_t kKind = 0, kColumn = 1, kRow = 2;
-};
+// The spawn entry's fields: original/enemies/spawn_entry.h.
 
 // The two record kinds the level routines touch beyond the geometry.
 struct DoorEntryLayout {

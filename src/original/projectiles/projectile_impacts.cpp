@@ -230,7 +230,7 @@ PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t r
     PlayerControlResult result = 0;
     std::uint32_t n = 0;
     for (std::uint32_t address = mem.read32(layout::kEnemyActiveHead); address != 0; ++n) {
-        const EnemyRecordView e(mem, address);
+        const EnemyRecord e(mem, address);
         address = e.next();
         if (e.isKind(EnemyKind::Queen) && e.recoveryTimer() == 0xFFFF) continue;
 
@@ -292,7 +292,7 @@ PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t r
 }
 
 void enemyHitReaction(PlayerControlMemory mem, std::uint32_t enemy, std::uint32_t record, const OriginalHook& hooks) {
-    const EnemyRecordView e(mem, enemy);
+    const EnemyRecord e(mem, enemy);
     const std::uint8_t kind = e.kind();
     if (kind == 0 || kind >= 15) return;
     PlayerControlMemory view = mem;
@@ -303,7 +303,7 @@ void enemyHitReaction(PlayerControlMemory mem, std::uint32_t enemy, std::uint32_
 
 PlayerControlResult damageEnemy(PlayerControlMemory mem, std::uint32_t enemy, std::int16_t damage,
                                 std::int16_t explosive, const OriginalHook& hooks) {
-    const EnemyRecordView e(mem, enemy);
+    const EnemyRecord e(mem, enemy);
     const bool mode = modeFlagSet(mem);
     if (!mode && (e.recoveryTimer() != 0 || e.aiState() >= static_cast<std::uint8_t>(EnemyAiState::Hurt))) return 0;
     if (e.aiState() == 4 && e.isKind(EnemyKind::Colonist)) return 0;

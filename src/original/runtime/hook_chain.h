@@ -16,6 +16,8 @@ namespace morvath::original {
 
 // A routine's unsigned 32-bit result; 0 for routines that return nothing.
 using PlayerControlResult = std::uint32_t;
+// The whole-word "yes" that the console's test routines answer (their "no" is 0).
+inline constexpr PlayerControlResult kResultTrue = 0xFFFFFFFF;
 
 using OriginalHook = std::function<PlayerControlResult(PlayerControlMemory&, std::uint32_t routine,
                                                        std::uint32_t a0, std::uint32_t a1, std::uint32_t a2)>;

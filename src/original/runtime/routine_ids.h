@@ -84,8 +84,8 @@ inline constexpr std::uint32_t kRoutineMultiplyMatrices = 0x47294;
 inline constexpr std::uint32_t kRoutineRotationFromAngles = 0x47630;
 inline constexpr std::uint32_t kRoutineSetMatrixTranslation = 0x477F8;
 
-// The enemy runtime layer: the enemy pool, spawns and the enemy's motion tests. Not built yet;
-// the chain benchmark stands in for its table.
+// withEnemyRuntime (enemy_runtime.cpp): the enemy pool, spawns and the enemy's facing and
+// perception tests.
 inline constexpr std::uint32_t kRoutineResetEnemyPool = 0x2DDC8;
 inline constexpr std::uint32_t kRoutineEnemyHealthForDifficulty = 0x2DEBC;
 inline constexpr std::uint32_t kRoutineSpawnEnemyRecord = 0x2DFC8;
@@ -113,8 +113,19 @@ inline constexpr std::uint32_t kRoutineRunEggAI = 0x35088;                    //
 inline constexpr std::uint32_t kRoutineRunQueenAI = 0x355D4;                  // (task)
 inline constexpr std::uint32_t kRoutineRunColonistAI = 0x35EBC;               // (task)
 inline constexpr std::uint32_t kRoutineIntegerSquareRoot = 0x4D15C;
-// Called by the enemy AI; answered by the enemy component.
+// Called by the enemy AI; answered by the enemy component (and by withEnemyMovement, which no
+// chain contains).
 inline constexpr std::uint32_t kRoutineMoveEnemy = 0x31950;
+// Reported by moveEnemy when an enemy enters another cell; the enemy component answers 0.
+inline constexpr std::uint32_t kRoutineEnemyCellChanged = 0x40B5C;  // (enemy, 0, 0)
+
+// Task routines of enemy records that no layer answers: the enemy component runs the hazard
+// tasks itself and gives a SYNTH under the mode rules only its animation step.
+inline constexpr std::uint32_t kRoutineSynthModeTask = 0x34C78;
+inline constexpr std::uint32_t kRoutineHazardTask16 = 0x35488;
+inline constexpr std::uint32_t kRoutineHazardTask17 = 0x354D0;
+inline constexpr std::uint32_t kRoutineHazardTask18 = 0x35550;
+inline constexpr std::uint32_t kRoutineHazardTask19 = 0x35510;
 
 // The pickup layer: not built yet; tests use these as ids that the other layers pass on.
 inline constexpr std::uint32_t kRoutineResetWeaponSlots = 0x380C0;

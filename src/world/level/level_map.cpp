@@ -8,6 +8,7 @@
 
 #include "core/form_chunks.h"
 #include "core/little_endian.h"
+#include "original/enemies/spawn_entry.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_definition.h"
 #include "original/level/level_header.h"

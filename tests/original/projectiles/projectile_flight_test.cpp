@@ -462,7 +462,7 @@ TEST(ProjectileFlightSweep, ShotEndsAtTheSubStepThatHitsAnEnemy) {
         SCOPED_TRACE(c.name);
         fixtures::CombatArena arena;
         const auto guard = c.enemy ? arena.records.enemy({.kind = 11, .z = 400, .health = 500})
-                                   : EnemyRecordView(arena.mem, 0);
+                                   : EnemyRecord(arena.mem, 0);
         launchInArena(arena, {.type = 2, .at = {0, 100, 256}, .velocity = {0, 0, 256}, .life = 28, .damage = 96});
         std::vector<std::int16_t> zs;
         arena.routines.onCall(kRoutineProjectileCellTrigger, [&](const RoutineCall& call) {
