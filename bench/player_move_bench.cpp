@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/generated_level.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/sine_table.h"
 #include "original/player/player_movement.h"
@@ -17,27 +18,8 @@ using morvath::fixtures::LevelBuilder;
 using namespace morvath::original;
 
 LevelBuilder generatedLevel() {
-    constexpr int kSize = 64;
-    // Cell kinds by weight, out of 100.
-    struct Kind { char c; int weight; } kinds[] = {
-        {'.', 46}, {'h', 12}, {'H', 6}, {'#', 12}, {'1', 4}, {'2', 4}, {'3', 4}, {'4', 4},
-        {'-', 2}, {'/', 2}, {'5', 1}, {'c', 1}, {'s', 2},
-    };
-    std::uint32_t seed = 12345;
-    auto next = [&] { seed = seed * 1664525u + 1013904223u; return (seed >> 16) % 100; };
-    std::vector<std::string> rows(kSize, std::string(kSize, '#'));
-    for (int row = 1; row < kSize - 1; ++row) {
-        for (int column = 1; column < kSize - 1; ++column) {
-            int pick = static_cast<int>(next());
-            for (const auto& k : kinds) {
-                if (pick < k.weight) { rows[row][column] = k.c; break; }
-                pick -= k.weight;
-            }
-        }
-    }
-    rows[32][32] = '.';
     LevelBuilder level;
-    level.legend('h', {.floor = 4}).legend('H', {.floor = 8, .ceiling = 56}).grid(rows);
+    level.legend('h', {.floor = 4}).legend('H', {.floor = 8, .ceiling = 56}).grid(morvath::fixtures::generatedLevelRows());
     return level;
 }
 
