@@ -4,10 +4,9 @@
 
 #include <filesystem>
 
-namespace morvath {
+#include "render/bitmap_font.h"
 
-// Glyphs and metrics of one of the game's bitmap fonts; filled by the renderer's font loader.
-struct BitmapFont {};
+namespace morvath {
 
 class RenderServices {
 public:
