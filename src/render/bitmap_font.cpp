@@ -1,6 +1,7 @@
 #include "render/bitmap_font.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -153,6 +154,14 @@ void BitmapFont::drawLine(Canvas& canvas, std::wstring_view text, int x, int y, 
     const int h = std::max(1, truncated(std::ceil(lineHeight * scale)));
     std::vector<std::uint32_t> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
     const int border = cellBorder;
+    constexpr int kLast = static_cast<int>(TextureSet::kSide) - 1;
+
+    // The premultiplied word of each coverage value: a << 24 | a * R / 255 << 16 | ... .
+    std::array<std::uint32_t, 256> inked{};
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        inked[a] = a << 24 | (a * colour.r / 255) << 16 | (a * colour.g / 255) << 8 | (a * colour.b / 255);
+    }
+    std::vector<int> pageColumns;
 
     long long pen = 0;
     for (const wchar_t unit : text) {
@@ -165,21 +174,30 @@ void BitmapFont::drawLine(Canvas& canvas, std::wstring_view text, int x, int y, 
         const TextureRect& g = glyphs.rectangles[static_cast<std::size_t>(index)];
         const int rw = static_cast<int>(g.width);
         const int rh = static_cast<int>(g.height);
-        const int rows = std::min(std::max(1, truncated((rh - border) * scale)), h);
-        const int columns = truncated((rw - border) * scale);
         // A pen left of the buffer (only with a negative scale) has no column to draw into.
-        if (pen >= 0) {
-            for (int r = 0; r < rows && pen < w; ++r) {
-                const int count = std::max<long long>(1, std::min<long long>(columns, w - pen));
+        if (pen >= 0 && pen < w) {
+            const int rows = std::min(std::max(1, truncated((rh - border) * scale)), h);
+            const int columns = truncated((rw - border) * scale);
+            const int count = static_cast<int>(std::max<long long>(1, std::min<long long>(columns, w - pen)));
+            // Nearest source column of each drawn column, clamped to the page as texel reads are.
+            pageColumns.resize(static_cast<std::size_t>(count));
+            for (int c = 0; c < count; ++c) {
+                const int sx = std::min(rw - border - 1, truncated(c / scale));
+                pageColumns[static_cast<std::size_t>(c)] = std::clamp(static_cast<int>(g.x) + sx, 0, kLast);
+            }
+            const auto image = glyphs.images.find(g.key);
+            const std::uint32_t* page = image == glyphs.images.end() ? nullptr : image->second.data();
+            for (int r = 0; r < rows; ++r) {
                 const int sy = std::min(rh - border - 1, truncated(r / scale));
+                const std::uint32_t* source = page ? page + std::clamp(static_cast<int>(g.y) + sy, 0, kLast) * TextureSet::kSide
+                                                   : nullptr;
                 std::uint32_t* out = buffer.data() + static_cast<std::size_t>(r) * w + pen;
                 for (int c = 0; c < count; ++c) {
-                    const int sx = std::min(rw - border - 1, truncated(c / scale));
-                    const std::uint32_t texel =
-                        glyphs.pixel(g.key, static_cast<int>(g.x) + sx, static_cast<int>(g.y) + sy);
+                    // An image key without an image reads as opaque magenta, as TextureSet::pixel gives.
+                    const std::uint32_t texel = source ? source[pageColumns[static_cast<std::size_t>(c)]]
+                                                       : TextureSet::kUnknownImagePixel;
                     // Coverage is the brightest channel; the texel's alpha byte plays no part.
-                    const std::uint32_t a = std::max({(texel >> 16) & 0xFFu, (texel >> 8) & 0xFFu, texel & 0xFFu});
-                    out[c] = a << 24 | (a * colour.r / 255) << 16 | (a * colour.g / 255) << 8 | (a * colour.b / 255);
+                    out[c] = inked[std::max({(texel >> 16) & 0xFFu, (texel >> 8) & 0xFFu, texel & 0xFFu})];
                 }
             }
         }

@@ -14,6 +14,9 @@ constexpr std::uint32_t byteAt(std::uint32_t word, int shift) { return (word >> 
 
 // Per-pixel source-over with constant alpha s; each byte clamped (see the header).
 std::uint32_t blendPerPixel(std::uint32_t src, std::uint32_t dst, std::uint32_t s) {
+    // The two common cases the formula gives exactly: nothing covered, and fully covered.
+    if (src == 0) return dst;
+    if (s == 255 && src >> 24 == 255) return src;
     const std::uint32_t a = div255(byteAt(src, 24) * s);
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -118,9 +121,15 @@ void Canvas::forEachStretched(const ImageView& source, const Rect& target, Pixel
     const Rect r = target.intersect(clip_);
     const long long tw = target.width();
     const long long th = target.height();
+    const bool sameWidth = tw == source.width;
     for (int y = r.top; y < r.bottom; ++y) {
         const int sy = static_cast<int>((y - target.top) * static_cast<long long>(source.height) / th);
         std::uint32_t* out = row(y);
+        if (sameWidth) {  // 1:1 columns, the common case of text and blits
+            const std::uint32_t* in = source.pixels + static_cast<std::size_t>(sy) * source.stride;
+            for (int x = r.left; x < r.right; ++x) out[x] = op(in[x - target.left], out[x]);
+            continue;
+        }
         for (int x = r.left; x < r.right; ++x) {
             const int sx = static_cast<int>((x - target.left) * static_cast<long long>(source.width) / tw);
             out[x] = op(source.at(sx, sy), out[x]);
