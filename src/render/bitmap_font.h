@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "render/canvas.h"
-#include "world/asset_file.h"
-#include "world/texture_set.h"
+#include "core/form_chunks.h"
+#include "world/assets/texture_set.h"
 
 namespace morvath {
 
