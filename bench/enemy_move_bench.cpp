@@ -4,6 +4,7 @@
 // enemy's step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,13 +61,20 @@ void moveEnemySteps(benchmark::State& state) {
     };
     steer();
 
+    std::vector<bool> visited(cells.size());
+    const std::uint32_t table = room.cell(0, 0);
     std::uint32_t passes = 0;
     for (auto _ : state) {
-        if (++passes % 30 == 0) steer();
+        if (++passes % 30 == 0) {
+            steer();
+            for (const EnemyRecord& e : enemies) visited[(e.cell() - table) / GridCellLayout::kSize] = true;
+        }
         for (const EnemyRecord& e : enemies) moveEnemy(room.mem, e.address(), quiet, crowd, false);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEnemies);
+    // How much of the level the enemies covered (a check that they do not stand against walls).
+    state.counters["cells_visited"] = static_cast<double>(std::count(visited.begin(), visited.end(), true));
 }
 BENCHMARK(moveEnemySteps)->Arg(0)->Arg(1)->ArgName("crowd");
 

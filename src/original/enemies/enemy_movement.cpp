@@ -50,9 +50,6 @@ struct EnemyGrid {
         return x >= 0 && z >= 0 && (static_cast<std::uint32_t>(x) >> kCellShift) < image.width &&
                (static_cast<std::uint32_t>(z) >> kCellShift) < image.height;
     }
-    std::int32_t extent(int axis) const {
-        return static_cast<std::int32_t>((axis == 0 ? image.width : image.height) << kCellShift);
-    }
     std::uint32_t cellAddress(std::int32_t x, std::int32_t z) const {
         return image.cellAddress(static_cast<std::uint32_t>(x) >> kCellShift, static_cast<std::uint32_t>(z) >> kCellShift);
     }
@@ -181,8 +178,10 @@ std::int32_t axisMove(PlayerControlMemory mem, const EnemyRecord& r, const Enemy
     }
     std::int32_t result = retreatLimit(g, h, t);
     if (crowd) result = std::clamp(result, std::min(f, g), std::max(f, g));
-    // A retreat that would leave the grid (a step longer than a cell at its edge) stays put.
-    if (result < 0 || result >= grid.extent(axis)) return f;
+    // A retreat never ends in a cell that would stop the enemy: a move blocked by a side test
+    // point inside its own cell retreats into the cell behind it, which may be a wall; and a
+    // step longer than a cell at the grid's edge would leave the grid.
+    if (result != f && blockedCell(onAxis(axis, result, o))) return f;
     return result;
 }
 

@@ -123,6 +123,30 @@ TEST(MoveEnemy, WallsAndTheGridEdgeStopAMove) {
     }
 }
 
+TEST(MoveEnemy, ARetreatNeverEndsInAWall) {
+    // Blocked by its side test point (z - 200 lies in the wall of row 2) inside its own cell, the
+    // move retreats 201 before the cell, into column 2.
+    struct Case {
+        const char* name;
+        std::string row2, row3;
+        std::int16_t wantX;
+    } cases[] = {
+        {"into open floor behind: 201 before its own cell", "...X....", "........", -512 - 201},
+        {"not into a wall behind: stays", "...X....", "..X.....", inColumn3(100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(8, "........");
+        rows[2] = c.row2;
+        rows[3] = c.row3;
+        EnemyRoom room(LevelBuilder().grid(rows));
+        const auto e = room.records.enemy({.kind = 11, .x = inColumn3(100), .z = kRowCentre - 200});
+        e.setVelocityX(50);
+        move(room, e);
+        EXPECT_EQ(e.x(), c.wantX);
+    }
+}
+
 TEST(MoveEnemy, CrowdTestStopsAnApproachButNotASeparation) {
     struct Case {
         const char* name;
