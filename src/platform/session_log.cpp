@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/crash_handlers.h"
 #include "platform/program_version.h"
 #include "platform/scrubbed_copy.h"
 
@@ -63,7 +64,7 @@ SessionLog::SessionLog(SessionLogServices services) : services_(std::move(servic
     keepCut(gameState_, kInitialGameState);
 }
 
-SessionLog::~SessionLog() = default;
+SessionLog::~SessionLog() { forgetCrashLog(*this); }
 
 bool SessionLog::createSessionFolder(const std::string& stamp) {
     const std::filesystem::path logs = root_ / "logs";
@@ -109,6 +110,7 @@ void SessionLog::openSessionLog(const std::filesystem::path& root, std::string_v
     }
     systemBlock_ = describeSystem(services_.systemFacts ? services_.systemFacts() : SystemFacts{});
     enabled_.store(true, std::memory_order_release);
+    if (services_.installCrashHandlers) installCrashHandlers(*this);
 
     char clock[16];
     formatClockTime(now, clock);
