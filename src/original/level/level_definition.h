@@ -67,6 +67,12 @@ struct FaceRecordLayout {
 
 // The spawn entry's fields: original/enemies/spawn_entry.h.
 
+// Object entry (level object placement): the fields read outside the level-object component.
+struct ObjectEntryLayout {
+    static constexpr std::uint32_t kColumn = 0, kRow = 1, kType = 2;
+    static constexpr std::uint32_t kFacing = 14;  // eighths of a turn (the low byte of a u16)
+};
+
 // The two record kinds the level routines touch beyond the geometry.
 struct DoorEntryLayout {
     static constexpr std::uint32_t kColumn = 0, kRow = 1, kFlags = 2, kHold = 3, kSwitchesRequired = 4;
@@ -81,6 +87,13 @@ struct LiftEntryLayout {
     static constexpr std::uint32_t kFlags = 7, kCycle = 8, kReturnDelay = 9, kSwitchesRequired = 10;
     static constexpr std::uint32_t kInitialSwitchCount = 11, kKept = 12;
 };
+
+// Bits of a lift entry's flags byte; the level logic sets bits 5 to 7 itself.
+inline constexpr std::uint8_t kLiftStartsAtStop1 = 0x01;
+inline constexpr std::uint8_t kLiftFast = 0x10;          // 64 units a tick instead of 32
+inline constexpr std::uint8_t kLiftStartStop1 = 0x20;    // its starting stop is stop 1
+inline constexpr std::uint8_t kLiftCycles = 0x40;        // keeps its return delay at both stops
+inline constexpr std::uint8_t kLiftCounted = 0x80;       // counted in the started-lift tally
 
 // The counts of a definition, and the size its tables take (the size rule of the level load).
 struct LevelDefinitionCounts {

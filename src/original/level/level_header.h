@@ -14,6 +14,8 @@ struct LevelHeaderLayout {
 
     static constexpr std::uint32_t kTotals = 0;  // 37 × u16 per-kind totals (mission totals)
     static constexpr std::uint32_t kTotalCount = 37;
+    static constexpr std::uint32_t kDoorTotalKind = 33;  // total(33): the level's doors
+    static constexpr std::uint32_t kLiftTotalKind = 34;  // total(34): the level's lifts
     static constexpr std::uint32_t kVertexCount = 76;          // u16
     static constexpr std::uint32_t kFaceCount = 78;            // u16
     static constexpr std::uint32_t kWaypointCount = 80;        // u16, zone waypoints (8-byte records)
@@ -74,6 +76,7 @@ public:
     std::uint32_t fieldAddress(std::uint32_t field) const { return address_ + field; }
 
     std::uint16_t total(std::uint32_t kind) const { return u16(L::kTotals + 2 * kind); }
+    void setTotal(std::uint32_t kind, std::uint16_t v) const { setU16(L::kTotals + 2 * kind, v); }
     std::uint16_t vertexCount() const { return u16(L::kVertexCount); }
     std::uint16_t faceCount() const { return u16(L::kFaceCount); }
     std::uint16_t waypointCount() const { return u16(L::kWaypointCount); }

@@ -19,7 +19,7 @@ struct ObjectRecordLayout {
     static constexpr std::uint32_t kCell = 20;            // u32, image offset of its GridCell
     static constexpr std::uint32_t kType = 24;            // u8, 20..37
     static constexpr std::uint32_t kFlags = 25;           // u8, kObjectFlag* bits
-    static constexpr std::uint32_t kHitPoints = 26;       // i16; panels: state word, non-zero when activated
+    static constexpr std::uint32_t kHitPoints = 26;       // i16; panels: state word, non-zero when used
     static constexpr std::uint32_t kContents = 28;        // u8, placement or spawn entry, 255 none
     static constexpr std::uint32_t kSecondContents = 29;  // u8, placement entry, 255 none
     static constexpr std::uint32_t kIndex = 30;           // u8, its own index (low 8 bits)
@@ -34,6 +34,21 @@ struct ObjectRecordLayout {
 // Bits of the flags byte (+25).
 inline constexpr std::uint8_t kObjectFlagDestroyed = 0x01;     // spent: the damage routines ignore it
 inline constexpr std::uint8_t kObjectFlagEnemyContents = 0x02; // +28 names an enemy spawn entry
+
+// Object types (+24) that the level logic keeps as panels.
+namespace object_type {
+inline constexpr std::uint8_t kBatteryPanel = 22;   // takes a battery
+inline constexpr std::uint8_t kPowerPanel = 24;     // can be pressed again while its action has unlimited uses
+inline constexpr std::uint8_t kBatteryPanelB = 26;  // takes a battery
+inline constexpr std::uint8_t kStagePanel = 27;     // as kPowerPanel, on Extermination stages and level 331 only
+inline constexpr std::uint8_t kFloorPanel = 32;     // usable from every side; sinks into the floor once used
+
+constexpr bool isPanel(std::uint8_t type) {
+    return type == kBatteryPanel || type == kPowerPanel || type == kBatteryPanelB || type == kStagePanel ||
+           type == kFloorPanel;
+}
+constexpr bool takesBattery(std::uint8_t type) { return type == kBatteryPanel || type == kBatteryPanelB; }
+}  // namespace object_type
 
 // A typed view of one object record: the image view plus the record's address.
 class ObjectRecordView {

@@ -76,6 +76,7 @@ public:
     std::uint16_t bootsTimer() const { return word(L::kBootsTimer); }
     std::int16_t hypoTimer() const { return static_cast<std::int16_t>(word(L::kHypoTimer)); }
     std::uint16_t batteries() const { return word(L::kBatteries); }
+    void setBatteries(std::uint16_t v) const { setWord(L::kBatteries, v); }
 
     // Any u16 field of the layout.
     std::uint16_t word(std::uint32_t field) const { return mem_.read16(L::kImageOffset + field); }

@@ -179,6 +179,11 @@ inline constexpr std::uint32_t kRoutineTextWidth = 0x18450;          // (text) -
 inline constexpr std::uint32_t kRoutineDrawStatusText = 0x42EA4;     // (text, x, y)
 inline constexpr std::uint32_t kRoutineFrameEnd = 0x50C40;
 
+// Requested by the level command routines (level_command_routines.h) through the level logic's
+// own chain, which answers them with 0 (kRoutinePlaySound goes to its sound hook).
+inline constexpr std::uint32_t kRoutineConsoleMessage = 0x3AB6C;     // (message argument word, 0, 0)
+inline constexpr std::uint32_t kRoutineStartTimedEvent = 0x51E68;    // (1, 2100, 0), battery panels in the modes
+
 // Routines of the non-campaign modes, called only while the mode flag or slot mode is set; no
 // layer answers them.
 inline constexpr std::uint32_t kRoutineModeMessageA = 0x512D0;       // (7, 0, 0)

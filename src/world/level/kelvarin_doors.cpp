@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "original/level/door_switch_record.h"
 #include "original/level/level_definition.h"
 #include "original/level/level_grid.h"
 #include "original/level/level_header.h"
@@ -17,7 +18,6 @@ using original::GridCellLayout;
 using original::LevelDefinitionLayout;
 using original::LevelHeaderView;
 
-constexpr std::uint8_t kStartsOpen = 0x40;   // entry byte 2
 constexpr std::uint32_t kAlongZ = 0x02;      // entry byte 6
 constexpr std::int32_t kHoldUnit = 4;        // entry byte 3 is the hold time / 4
 constexpr std::int32_t kHalfCell = original::kCellSize / 2;
@@ -68,7 +68,7 @@ void KelvarinDoors::load(original::PlayerControlMemory mem, int doorHeight) {
         const std::uint32_t row = mem.read8(entry + DoorEntryLayout::kRow);
         const std::uint8_t startFlags = mem.read8(entry + DoorEntryLayout::kFlags);
         const std::uint8_t closedByte = mem.read8(entry + DoorEntryLayout::kClosedHeight);
-        const bool startsOpen = startFlags & kStartsOpen;
+        const bool startsOpen = startFlags & original::kDoorStartsOpen;
 
         KelvarinDoor door;
         door.entry = entry;
