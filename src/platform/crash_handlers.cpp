@@ -32,6 +32,8 @@ constexpr int kReportWaitMs = 10000;
 
 std::atomic<SessionLog*> installedLog{nullptr};
 std::atomic<bool> reportFinished{false};
+// The thread writing the report, so that a fault inside the writer does not wait for itself.
+std::atomic<pid_t> reportWriter{0};
 
 // Buffers made at installation; the handlers never allocate.
 struct CrashBuffers {
@@ -242,7 +244,7 @@ void installCrashHandlers(SessionLog& log) {
     installAlternateStack();
     installedLog.store(&log);
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) installSignal(signal, onFaultSignal);
-    std::set_terminate([] { crashTerminateHandler(); });
+    std::set_terminate(crashTerminateHandler);
     struct sigaction action{};
     action.sa_handler = onAbortSignal;
     sigemptyset(&action.sa_mask);
@@ -261,9 +263,11 @@ void writeCrashReport(std::string_view whatHappened, const CrashFault* fault) no
     if (log->crashWritten().exchange(true)) {
         // Another thread is writing the report; returning now would let this thread end the
         // process under it and leave half a report.
+        if (reportWriter.load() == ::gettid()) return;
         for (int waited = 0; waited < kReportWaitMs && !reportFinished.load(); waited += 10) sleepMs(10);
         return;
     }
+    reportWriter.store(::gettid());
 
     const int report = ::open(log->crashReportPath(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     char clock[16];
