@@ -115,9 +115,15 @@ enum class EnemyKind : std::uint8_t {
 
 // The AI state byte (+111): at most 5 while alive.
 enum class EnemyAiState : std::uint8_t {
+    Idle = 0,
+    Alerted = 2,
+    Moving = 3,  // toward its target point
+    ClosingIn = 4,
+    Attacking = 5,
     LastAlive = 5,
     Hurt = 6,
     Dying = 7,
+    Dead = 8,
 };
 
 // A typed view of one enemy record: the image view plus the record's address.

@@ -31,6 +31,8 @@ struct SpawnEntryLayout {
 static_assert(SpawnEntryLayout::kSize == LevelDefinitionLayout::kSpawnSize);
 
 inline constexpr std::uint8_t kNoFacing = 8;  // a facing octant of 8 or more leaves the heading alone
+// A drop entry, or an egg's or cocoon's inner creature entry, of 0xFF: none.
+inline constexpr std::uint8_t kNoSpawnEntry = 0xFF;
 
 // A typed view of one spawn entry: the image view plus the entry's address.
 class SpawnEntry {
@@ -48,7 +50,9 @@ public:
     std::uint8_t kind() const { return mem_.read8(address_ + L::kKind); }
     void setKind(std::uint8_t v) const { mem_.write8(address_ + L::kKind, v); }
     std::uint8_t column() const { return mem_.read8(address_ + L::kColumn); }
+    void setColumn(std::uint8_t v) const { mem_.write8(address_ + L::kColumn, v); }
     std::uint8_t row() const { return mem_.read8(address_ + L::kRow); }
+    void setRow(std::uint8_t v) const { mem_.write8(address_ + L::kRow, v); }
     std::uint8_t facing() const { return mem_.read8(address_ + L::kFacing); }
     std::uint8_t strength() const { return mem_.read8(address_ + L::kStrength); }
     std::uint8_t dropEntry() const { return mem_.read8(address_ + L::kDropEntry); }

@@ -44,16 +44,6 @@ void relocateBody(PlayerControlMemory image, std::uint32_t bodyLength) {
     }
 }
 
-// Entry i is floor(sqrt(i) · 1024), computed exactly in integers as floor(sqrt(i · 2^20)).
-void writeSquareRootTable(PlayerControlMemory image) {
-    std::uint32_t root = 0;
-    for (std::uint32_t i = 0; i < kSquareRootEntries; ++i) {
-        const std::uint64_t n = std::uint64_t{i} << 20;
-        while (std::uint64_t{root + 1} * (root + 1) <= n) ++root;
-        image.write16(layout::kSquareRootTable + 2 * i, static_cast<std::uint16_t>(root));
-    }
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A mission line matches ^([123])\.([0-9])\.([0-9]) , searched in the line: section digit,
@@ -64,6 +54,15 @@ bool isMissionLine(std::string_view line) {
 }
 
 }  // namespace
+
+void writeSquareRootTable(PlayerControlMemory image) {
+    std::uint32_t root = 0;
+    for (std::uint32_t i = 0; i < kSquareRootEntries; ++i) {
+        const std::uint64_t n = std::uint64_t{i} << 20;
+        while (std::uint64_t{root + 1} * (root + 1) <= n) ++root;
+        image.write16(layout::kSquareRootTable + 2 * i, static_cast<std::uint16_t>(root));
+    }
+}
 
 void copyExecutableTable(PlayerControlMemory image, std::uint32_t bodyLength, std::uint32_t offset,
                          std::uint32_t address, std::uint32_t length) {

@@ -72,6 +72,10 @@ void loadDiscExecutable(PlayerControlMemory image, std::span<const std::uint8_t>
 // Reads the campaign's mission lines and writes the mission table.
 void readMissionList(PlayerControlMemory image, std::istream& missionText);
 
+// Writes the square-root table (entry i = floor(sqrt(i) x 1024), exact in integers), which the
+// image computes instead of copying.
+void writeSquareRootTable(PlayerControlMemory image);
+
 // Copies `length` bytes of the loaded body (of `bodyLength` bytes) from console address `address`
 // to image offset `offset` in the lower half.
 void copyExecutableTable(PlayerControlMemory image, std::uint32_t bodyLength, std::uint32_t offset,

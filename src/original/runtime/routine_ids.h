@@ -116,6 +116,20 @@ inline constexpr std::uint32_t kRoutineIntegerSquareRoot = 0x4D15C;
 // Called by the enemy AI; answered by the enemy component (and by withEnemyMovement, which no
 // chain contains).
 inline constexpr std::uint32_t kRoutineMoveEnemy = 0x31950;
+inline constexpr std::uint32_t kRoutineLineOfSightFar = 0x31D30;     // (record, angle, distance): reach 8192
+inline constexpr std::uint32_t kRoutineLineOfSightNear = 0x32500;    // (record, angle, distance): reach 5461
+inline constexpr std::uint32_t kRoutineFindPathA = 0x329E0;          // (record): four ids of one path search,
+inline constexpr std::uint32_t kRoutineFindPathB = 0x32DDC;          // which on success sets the target point
+inline constexpr std::uint32_t kRoutineFindPathRegroup = 0x33208;
+inline constexpr std::uint32_t kRoutineFindPathC = 0x334E4;
+inline constexpr std::uint32_t kRoutineLatchLeaper = 0x2FE00;        // (record) -> nonzero low 16 bits: it grips the player
+inline constexpr std::uint32_t kRoutineRunLatchedLeaper = 0x3032C;   // the task routine of a gripping LEAPER
+inline constexpr std::uint32_t kRoutineReadDifficulty = 0x12ED4;     // -> the difficulty
+inline constexpr std::uint32_t kRoutineEnemyShot = 0x2A8BC;          // (record)
+inline constexpr std::uint32_t kRoutineEnemyHeavyShot = 0x2AB70;     // (record): the alternate attack
+inline constexpr std::uint32_t kRoutinePlaySoundAtObject = 0x40604;  // (sound, object)
+inline constexpr std::uint32_t kRoutineQueenDrop = 0x406EC;          // (drop entry) of a dead QUEEN
+inline constexpr std::uint32_t kRoutineEnemyTickEnd = 0x2FD18;       // (record), no effect
 // Reported by moveEnemy when an enemy enters another cell; the enemy component answers 0.
 inline constexpr std::uint32_t kRoutineEnemyCellChanged = 0x40B5C;  // (enemy, 0, 0)
 
