@@ -29,6 +29,7 @@ inline constexpr std::uint32_t kOuterNeighbourCells = 641364;   // 16 (dx, dz) i
 inline constexpr std::uint32_t kSquareRootTable = 644578;       // 256 × u16
 inline constexpr std::uint32_t kMissionOrder = 645120;          // + 2·i: u16 mission index i
 inline constexpr std::uint32_t kNonCampaignModeFlag = 647336;   // u8, dormant: cleared at load, never set
+inline constexpr std::uint32_t kNonCampaignModeCompanion = 4166974;  // u8, dormant: never set; some mode branches also need it
 inline constexpr std::uint32_t kRandomState = 657840;           // 6 × u32
 inline constexpr std::uint32_t kEyePosition = 657952;           // x, y, z: 3 × i16
 inline constexpr std::uint32_t kRotationMatrix = 657960;        // 3 × 3 i16, 4.12 fixed point

@@ -4,6 +4,8 @@
 // to the chain it was built over; ids that no layer answers reach the innermost function.
 // Every id is named once, in routine_ids.h; code and tests use those names, never the number.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -82,5 +84,27 @@ private:
 
 // Wraps a table into an OriginalHook over `next`.
 OriginalHook makeHookLayer(std::span<const HookEntry> table, const OriginalHook& next);
+
+// A row of a layer whose natives also receive a value the layer holds (the console renderers'
+// GeometryHook).
+template <typename Context>
+struct ContextHookEntry {
+    std::uint32_t routine;
+    PlayerControlResult (*native)(const HookCall&, const Context&);
+};
+
+// A layer over `next` that keeps a copy of `context` and hands it to the natives of its table;
+// every other id goes to `next` unchanged.
+template <typename Context, std::size_t N>
+OriginalHook makeContextHookLayer(const std::array<ContextHookEntry<Context>, N>& table, const OriginalHook& next,
+                                  const Context& context) {
+    return [table, next, context](PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
+                                  std::uint32_t a2) -> PlayerControlResult {
+        for (const ContextHookEntry<Context>& entry : table) {
+            if (entry.routine == routine) return entry.native(HookCall{mem, next, a0, a1, a2}, context);
+        }
+        return next(mem, routine, a0, a1, a2);  // an empty next throws std::bad_function_call
+    };
+}
 
 }  // namespace morvath::original

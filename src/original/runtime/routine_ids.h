@@ -141,9 +141,44 @@ inline constexpr std::uint32_t kRoutineHazardTask17 = 0x354D0;
 inline constexpr std::uint32_t kRoutineHazardTask18 = 0x35550;
 inline constexpr std::uint32_t kRoutineHazardTask19 = 0x35510;
 
-// The pickup layer: not built yet; tests use these as ids that the other layers pass on.
+// withPickupRuntime (pickups/pickup_runtime.cpp): the pickup pool, moving, touching and taking
+// pickups, and the weapon slot routines that go with taking them.
 inline constexpr std::uint32_t kRoutineResetWeaponSlots = 0x380C0;
-inline constexpr std::uint32_t kRoutineRearmHeldWeapon = 0x3F8C8;
+inline constexpr std::uint32_t kRoutineSelectCurrentWeaponSlot = 0x380F4;
+inline constexpr std::uint32_t kRoutineGivePickup = 0x38170;             // (kind, amount a, amount b)
+inline constexpr std::uint32_t kRoutineFreePickupRecord = 0x3B0AC;       // (record)
+inline constexpr std::uint32_t kRoutineResetPickupPool = 0x3B43C;
+inline constexpr std::uint32_t kRoutineMovePickup = 0x3BBD8;             // (record)
+inline constexpr std::uint32_t kRoutinePlayerTouchesPickup = 0x3BF50;    // (record) -> 1 or 0
+inline constexpr std::uint32_t kRoutineUpdatePickups = 0x3C250;          // (task)
+inline constexpr std::uint32_t kRoutineRearmHeldWeapon = 0x3F8C8;        // (weapon slot)
+
+// withPickupScene (pickups/pickup_scene.cpp), holding a GeometryHook: the level's pickups and the
+// console's pickup model.
+inline constexpr std::uint32_t kRoutineResetPickupPlacement = 0x3AF20;
+inline constexpr std::uint32_t kRoutinePopulateLevelPickups = 0x3B2BC;   // (placement table, count)
+inline constexpr std::uint32_t kRoutineDrawPickup = 0x3C074;             // (record)
+
+// withDropRendering (pickups/drop_rendering.cpp), holding a GeometryHook, answers
+// kRoutineRenderProjectile and kRoutineDropTriggeredPickup; the enemy component's innermost
+// function answers both as well (see below).
+
+// Called by the pickup routines; no layer answers them: the pickup message, and the pickup
+// bookkeeping of the non-campaign rules.
+inline constexpr std::uint32_t kRoutinePickupMessage = 0x3AB6C;          // (message word)
+inline constexpr std::uint32_t kRoutineModePickupPlaced = 0x5225C;       // (record index, record)
+inline constexpr std::uint32_t kRoutineModePickupTaken = 0x52138;        // (record index)
+
+// Run through a GeometryHook by the console's projectile and pickup renderers; no native answers
+// them: the packets' draw routines, the model draws and the flame's texture page.
+inline constexpr std::uint32_t kRoutineDrawLinePacket = 0x48BAC;
+inline constexpr std::uint32_t kRoutineDrawPointPacket = 0x48E40;
+inline constexpr std::uint32_t kRoutineDrawSpritePacket = 0x4A938;
+inline constexpr std::uint32_t kRoutineDrawFadedSpritePacket = 0x4AAE0;
+inline constexpr std::uint32_t kRoutineDrawModelNear = 0x2504C;          // (model, cell)
+inline constexpr std::uint32_t kRoutineDrawModel = 0x26358;              // (model, cell)
+inline constexpr std::uint32_t kRoutineDrawModelFar = 0x25A6C;           // (model, cell)
+inline constexpr std::uint32_t kRoutineFlameTexturePage = 0x4D2A8;       // (0, 1, 960, 256) -> page word
 
 // The player task (player_tick.cpp): run through its PlayerTaskCallback in this order, except
 // the movement step, which it answers natively (player_movement.h). kRoutineUpdatePlayerStatus
@@ -178,6 +213,7 @@ inline constexpr std::uint32_t kRoutineProjectileCellTrigger = 0x40DB0;     // a
 inline constexpr std::uint32_t kRoutineEnemyProjectileTrail = 0x41044;
 inline constexpr std::uint32_t kRoutineBouncingExplosiveRemoved = 0x44FA0;  // (record, 0, 0), type 6 or 15
 inline constexpr std::uint32_t kRoutineDropTriggeredPickup = 0x3B61C;       // (enemy, 0, 0)
+inline constexpr std::uint32_t kRoutineReadDifficulty = 0x12ED4;            // -> the difficulty, 0..2
 
 // Weapon drawing, its event report and the flame, called by the weapon's update.
 inline constexpr std::uint32_t kRoutineWeaponEventReport = 0x51948;    // (event, player x, player z)
