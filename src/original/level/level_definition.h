@@ -67,10 +67,19 @@ struct FaceRecordLayout {
 
 // The spawn entry's fields: original/enemies/spawn_entry.h.
 
-// Object entry (level object placement): the fields read outside the level-object component.
+// Object entry (level object placement, 16 bytes): the level objects turn it into an object
+// record; the level logic reads the panels' entries.
 struct ObjectEntryLayout {
     static constexpr std::uint32_t kColumn = 0, kRow = 1, kType = 2;
-    static constexpr std::uint32_t kFacing = 14;  // eighths of a turn (the low byte of a u16)
+    static constexpr std::uint32_t kFlags = 3;              // copied into the record's flags
+    static constexpr std::uint32_t kHitPoints = 4;          // hit points / 16
+    static constexpr std::uint32_t kContents = 6;           // placement or spawn entry, 255 none
+    static constexpr std::uint32_t kSecondContents = 7;     // placement entry, 255 none
+    static constexpr std::uint32_t kWidthCells = 8, kDepthCells = 9;
+    static constexpr std::uint32_t kFirstTextureGroup = 10;  // u16
+    static constexpr std::uint32_t kTextureGroupCount = 12;  // u16
+    static constexpr std::uint32_t kFacing = 14;             // u16, eighths of a turn (the panels use its low byte)
+    static constexpr std::uint32_t kHitPointUnit = 16;
 };
 
 // The two record kinds the level routines touch beyond the geometry.
