@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "original/image/player_control_memory.h"
+#include "original/level/object_record.h"
 
 namespace morvath {
 
@@ -29,8 +30,8 @@ struct ExplosionRecord {
 static_assert(sizeof(ExplosionRecord) == 20);
 static_assert(offsetof(ExplosionRecord, age) == 12 && offsetof(ExplosionRecord, blast) == 16);
 
-// Object types (record +24) and what this component does with them; the panels (22, 24, 26, 27,
-// 32) belong to the level logic.
+// Object types (record +24) and what this component does with them; the panels belong to the
+// level logic.
 namespace level_object {
 inline constexpr std::uint8_t kCrate = 20;
 inline constexpr std::uint8_t kSeismicWall = 21;  // a wall only a seismic charge breaks
@@ -49,7 +50,7 @@ inline constexpr std::int32_t kExplosionLifetime = 17;  // ticks an explosion re
 
 // Types 20..37 except the panels.
 constexpr bool isCatalogued(std::uint8_t type) {
-    return type >= kCrate && type <= kLastType && type != 22 && type != 24 && type != 26 && type != 27 && type != 32;
+    return type >= kCrate && type <= kLastType && !original::object_type::isPanel(type);
 }
 // Walls fill width × depth cells; everything else its own cell.
 constexpr bool isWall(std::uint8_t type) {
