@@ -654,5 +654,37 @@ TEST(ColonistAI, BurstHurtAndDeadCocoonsTurnWithThePlayer) {
     }
 }
 
+// ---- every machine ----
+
+TEST(EnemyStateMachines, StatesNoRoutineSetsDoNothingButTheTail) {
+    struct Case {
+        const char* name;
+        std::uint8_t kind, state;
+    } cases[] = {
+        {"general machine, state 1", 6, 1},
+        {"general machine, state 9", 11, 9},
+        {"EGGS, state 1", kEggs, 1},
+        {"EGGS, state 5", kEggs, 5},
+        {"QUEEN, state 1", kQueen, 1},
+        {"QUEEN, state 200", kQueen, 200},
+        {"COLONIST, state 1", kColonist, 1},
+        {"COLONIST, state 5", kColonist, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnemyAiArena arena;
+        const auto e = special(arena, c.kind, S::Idle, 0, 0);
+        e.setAiState(c.state);
+        e.setFlags(kEnemyFlagAware);
+        arena.component.answer(kRoutineLineOfSightFar, kResultTrue);
+        arena.component.answer(kRoutineLineOfSightNear, kResultTrue);
+        arena.component.answer(kRoutineFindPathA, kResultTrue);
+        arena.ticks(e, 3);
+        EXPECT_EQ(e.aiState(), c.state);
+        EXPECT_EQ(arena.component.callsOf(kRoutineEnemyTickEnd).size(), 3u) << "the tick still ends as usual";
+        EXPECT_EQ(arena.mem.read32(layout::kTaskCursor), arena.taskOf(e).next());
+    }
+}
+
 }  // namespace
 }  // namespace morvath::original
