@@ -213,7 +213,6 @@ inline constexpr std::uint32_t kRoutineProjectileCellTrigger = 0x40DB0;     // a
 inline constexpr std::uint32_t kRoutineEnemyProjectileTrail = 0x41044;
 inline constexpr std::uint32_t kRoutineBouncingExplosiveRemoved = 0x44FA0;  // (record, 0, 0), type 6 or 15
 inline constexpr std::uint32_t kRoutineDropTriggeredPickup = 0x3B61C;       // (enemy, 0, 0)
-inline constexpr std::uint32_t kRoutineReadDifficulty = 0x12ED4;            // -> the difficulty, 0..2
 
 // Weapon drawing, its event report and the flame, called by the weapon's update.
 inline constexpr std::uint32_t kRoutineWeaponEventReport = 0x51948;    // (event, player x, player z)
