@@ -46,6 +46,11 @@ struct RenderGeometryLayout {
     static constexpr std::uint32_t kViewSpaceY = 658316;           // i32
     static constexpr std::uint32_t kViewSpaceZ = 658320;           // i32
     static constexpr std::uint32_t kRelativePosition = 658328;     // 3 × i16, object position - eye
+    // The colour table the console's model draws take: the spinning-model one while a pickup or
+    // a spinning projectile is drawn, the plain one otherwise.
+    static constexpr std::uint32_t kModelColourSource = 2311332;    // u32
+    static constexpr std::uint32_t kSpinningModelColours = 2306516;
+    static constexpr std::uint32_t kPlainModelColours = 2298324;
 };
 
 using Matrix3 = std::array<std::array<std::int16_t, 3>, 3>;
