@@ -145,7 +145,7 @@ TEST(GeneralEnemyAI, IdleWakesOnlyWithItsTimerAtZeroAndTheGateOpen) {
         std::uint16_t heading;
     } cases[] = {
         {"timer 0 and gate open: alerted", 0, true, false, 2, 0},
-        {"timer 2: stays idle", 3, true, false, 0, 0},
+        {"timer 3 counts down to 2: stays idle", 3, true, false, 0, 0},
         {"gate closed: stays idle", 0, false, false, 0, 0},
         {"an aware idle enemy turns toward the player", 3, true, true, 0, 512},
     };
