@@ -56,18 +56,30 @@ void EnemyTask::faceAndAttack() const {
     if (r_.heading() == r_.wantedHeading()) alert();
 }
 
+void EnemyTask::attackAgain() const {
+    faceStoredAngle(EnemyRecordLayout::kPlayerBearing);
+    alert();
+}
+
+void EnemyTask::followPath() const {
+    faceStoredAngle(EnemyRecordLayout::kTargetBearing);
+    setState(EnemyAiState::Moving);
+}
+
+void EnemyTask::followPath(std::uint32_t attackTimer) const {
+    r_.setAttackTimer(attackTimer);
+    followPath();
+}
+
+void EnemyTask::idleFor(std::uint16_t idle) const {
+    faceStoredAngle(EnemyRecordLayout::kPlayerBearing);
+    setState(EnemyAiState::Idle);
+    r_.setIdleTimer(idle);
+}
+
 void EnemyTask::releaseEnemy() const {
-    const std::uint32_t next = r_.next();
-    const std::uint32_t previous = r_.previous();
-    if (previous != 0) {
-        EnemyRecord(mem_, previous).setNext(next);
-    } else {
-        mem_.write32(layout::kEnemyActiveHead, next);
-    }
-    if (next != 0) EnemyRecord(mem_, next).setPrevious(previous);
-    r_.setPrevious(0);
-    r_.setNext(mem_.read32(layout::kEnemyFreeHead));
-    mem_.write32(layout::kEnemyFreeHead, r_.address());
+    unlinkActiveEnemy(mem_, r_.address());
+    pushFreeEnemy(mem_, r_.address());
     call(kRoutineTaskRemove, task_.address());
 }
 

@@ -92,6 +92,13 @@ public:
     void stopEnemy() const;
     void faceStoredAngle(std::uint32_t field) const;  // +84 the player, +86 the target point
     void faceAndAttack() const;
+    // After an attack or a hit: face the player and attack again; face the target point the path
+    // search set and move to it (with a new attack timer when one is given); or face the player
+    // and idle for `idle` ticks.
+    void attackAgain() const;
+    void followPath() const;
+    void followPath(std::uint32_t attackTimer) const;
+    void idleFor(std::uint16_t idle) const;
     void releaseEnemy() const;
     void advanceTaskCursor() const;
     void finishAiTick() const;  // the special kinds' tail

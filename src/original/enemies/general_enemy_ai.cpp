@@ -39,20 +39,6 @@ private:
     void hurt() const;
     void dying() const;
     bool dead() const;
-    void attackAgain() const {
-        faceStoredAngle(EnemyRecordLayout::kPlayerBearing);
-        alert();
-    }
-    void goToTarget(std::uint32_t attackTimer, bool setTimer) const {
-        if (setTimer) r().setAttackTimer(attackTimer);
-        faceStoredAngle(EnemyRecordLayout::kTargetBearing);
-        setState(EnemyAiState::Moving);
-    }
-    void giveUp(std::uint16_t idle) const {
-        faceStoredAngle(EnemyRecordLayout::kPlayerBearing);
-        setState(EnemyAiState::Idle);
-        r().setIdleTimer(idle);
-    }
     void animationTail() const;
 
     bool spawning_;
@@ -248,9 +234,9 @@ void GeneralMachine::attackEnded() const {
     const std::uint8_t c = range();
     if (c > kRangeFar) {
         if (path(kRoutineFindPathA)) {
-            goToTarget(0, false);
+            followPath();
         } else {
-            giveUp(4);
+            idleFor(4);
         }
         return;
     }
@@ -262,20 +248,20 @@ void GeneralMachine::attackEnded() const {
         if (c == kRangeNear && lineToPlayer(kRoutineLineOfSightNear)) {
             attackAgain();
         } else if (path(kRoutineFindPathA)) {
-            goToTarget(30, true);
+            followPath(30);
         } else if (lineToPlayer(kRoutineLineOfSightNear)) {
             attackAgain();
         } else {
-            giveUp(4);
+            idleFor(4);
         }
         return;
     }
     if (lineToPlayer(kRoutineLineOfSightFar)) {
         attackAgain();
     } else if (path(kRoutineFindPathA)) {
-        goToTarget(30, true);
+        followPath(30);
     } else {
-        giveUp(4);
+        idleFor(4);
     }
 }
 
@@ -292,9 +278,9 @@ void GeneralMachine::hurt() const {
     if (c <= kRangeFar && ((c == kRangeClose && closeInHeight()) || line())) {
         attackAgain();
     } else if (path(kRoutineFindPathC)) {
-        goToTarget(60, true);
+        followPath(60);
     } else {
-        giveUp(8);
+        idleFor(8);
     }
 }
 

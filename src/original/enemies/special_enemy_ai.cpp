@@ -162,20 +162,6 @@ public:
 
 private:
     bool clearLine() const { return range() == kRangeClose || lineToPlayer(kRoutineLineOfSightFar); }
-    void attackAgain() const {
-        faceStoredAngle(EnemyRecordLayout::kPlayerBearing);
-        alert();
-    }
-    void goToTarget(std::uint32_t attackTimer, bool setTimer) const {
-        if (setTimer) r().setAttackTimer(attackTimer);
-        faceStoredAngle(EnemyRecordLayout::kTargetBearing);
-        setState(EnemyAiState::Moving);
-    }
-    void giveUp(std::uint16_t idle) const {
-        faceStoredAngle(EnemyRecordLayout::kPlayerBearing);
-        setState(EnemyAiState::Idle);
-        r().setIdleTimer(idle);
-    }
 
     void resting() const {
         switch (phase()) {
@@ -265,14 +251,14 @@ private:
             if (clearLine()) {
                 attackAgain();
             } else if (path(kRoutineFindPathA)) {
-                goToTarget(30, true);
+                followPath(30);
             } else {
-                giveUp(4);
+                idleFor(4);
             }
         } else if (path(kRoutineFindPathA)) {
-            goToTarget(0, false);
+            followPath();
         } else {
-            giveUp(4);
+            idleFor(4);
         }
     }
 
@@ -287,9 +273,9 @@ private:
             if (range() <= kRangeFar && clearLine()) {
                 attackAgain();
             } else if (path(kRoutineFindPathC)) {
-                goToTarget(60, true);
+                followPath(60);
             } else {
-                giveUp(8);
+                idleFor(8);
             }
             return;
         }
