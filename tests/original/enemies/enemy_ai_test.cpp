@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "fixtures/enemy_ai_arena.h"
@@ -382,6 +383,38 @@ TEST(WithEnemyAI, TaskRoutinesRunOverTheLayerItselfAndCopiesShareIt) {
     arena.putPlayer(egg, 700);
     arena.tick(egg);
     EXPECT_EQ(egg.playerDistance(), 698u);
+}
+
+// The layer's next, counting how often it is copied: building the task routines' chain copies it.
+struct CountedNext {
+    std::shared_ptr<int> copies;
+    OriginalHook inner;
+    CountedNext(std::shared_ptr<int> c, OriginalHook i) : copies(std::move(c)), inner(std::move(i)) {}
+    CountedNext(const CountedNext& o) : copies(o.copies), inner(o.inner) { ++*copies; }
+    PlayerControlResult operator()(PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
+                                   std::uint32_t a2) const {
+        return inner(mem, routine, a0, a1, a2);
+    }
+};
+
+TEST(WithEnemyAI, TheTaskRoutinesChainIsBuiltOnceAndSharedByCopies) {
+    EnemyAiArena arena;
+    const auto war = arena.spawn({.kind = 6});
+    const auto egg = arena.spawn({.kind = 1});
+    arena.putPlayer(war, 1200);
+    const auto copies = std::make_shared<int>(0);
+    // The layer over the arena chain's inner layers, reached through a counted next.
+    const OriginalHook layer = withEnemyAI(CountedNext(copies, fixtures::enemyAiChain(arena.component.hook(), false)), false);
+    const OriginalHook copy = layer;
+    PlayerControlMemory view = arena.mem;
+    const int before = *copies;
+    layer(view, kRoutineRunEnemyAI, war.task(), 0, 0);
+    const int afterFirst = *copies;
+    EXPECT_GT(afterFirst, before) << "the first task call builds the chain";
+    layer(view, kRoutineRunEnemyAI, war.task(), 0, 0);
+    copy(view, kRoutineRunEggAI, egg.task(), 0, 0);
+    EXPECT_EQ(*copies, afterFirst) << "later calls, and calls through a copy, use the same chain";
+    EXPECT_EQ(war.playerDistance(), 1193u);
 }
 
 TEST(WithEnemyAI, ForeignIdsPassThroughUnchanged) {
