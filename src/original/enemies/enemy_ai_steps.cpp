@@ -46,7 +46,7 @@ void EnemyTask::faceStoredAngle(std::uint32_t field) const {
     r_.setHeading(angle);
     r_.setWantedHeading(angle);
     r_.setHeadingOctant(static_cast<std::uint8_t>(((angle + 256u) >> 9) & 7));
-    r_.setSpriteView(kRestartView);
+    r_.setSpriteView(kViewRestart);
     updateFacing();
 }
 

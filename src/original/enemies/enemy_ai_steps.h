@@ -9,8 +9,8 @@
 #include "original/enemies/enemy_ai.h"
 #include "original/enemies/enemy_pool.h"
 #include "original/enemies/enemy_record.h"
-#include "original/enemies/spawn_entry.h"
 #include "original/enemies/enemy_state_machines.h"
+#include "original/enemies/spawn_entry.h"
 #include "original/runtime/hook_chain.h"
 #include "original/runtime/routine_ids.h"
 #include "original/runtime/task_record.h"
@@ -19,8 +19,6 @@ namespace morvath::original {
 
 // Heights within which an enemy may attack the player straight away.
 inline constexpr std::uint32_t kCloseHeight = 1536;
-// A sprite view no facing equals: the next facing update restarts the view's sequence.
-inline constexpr std::uint8_t kRestartView = 255;
 
 // Entry n of the level's installed spawn table, and the table's entry count.
 inline SpawnEntry installedSpawnEntry(PlayerControlMemory mem, std::uint32_t n) {

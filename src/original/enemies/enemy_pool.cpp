@@ -20,7 +20,6 @@ using P = EnemyPoolLayout;
 // What a spawn starts with, whatever the entry says.
 constexpr std::uint16_t kSpawnIdleTimer = 32;
 constexpr std::uint16_t kSpawnRecoveryTimer = 64;
-constexpr std::uint8_t kViewRestart = 255;    // the first updateEnemyFacing starts the view sequence
 constexpr std::int16_t kTurnRate = 512;
 constexpr std::int16_t kLeaperExtraSpeed = 20;
 constexpr std::int16_t kMinViewHalfAngle = 256;

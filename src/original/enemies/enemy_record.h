@@ -92,6 +92,9 @@ inline constexpr std::uint8_t kEnemyFlagRegrouping = 0x04;
 inline constexpr std::uint8_t kEnemyFlagCeiling = 0x08;
 inline constexpr std::uint8_t kEnemyFlagRemoveOnDying = 0x20;
 
+// A sprite view (+110) no facing equals: the next updateEnemyFacing restarts the view sequence.
+inline constexpr std::uint8_t kViewRestart = 255;
+
 // The kind byte (+116). 0, 15 and 20..255 create no record.
 enum class EnemyKind : std::uint8_t {
     None = 0,
