@@ -1,5 +1,6 @@
 #include "original/enemies/enemy_ai_steps.h"
 
+#include "original/enemies/enemy_perception.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"
 
@@ -45,7 +46,7 @@ void EnemyTask::faceStoredAngle(std::uint32_t field) const {
     const std::uint16_t angle = mem_.read16(r_.address() + field);
     r_.setHeading(angle);
     r_.setWantedHeading(angle);
-    r_.setHeadingOctant(static_cast<std::uint8_t>(((angle + 256u) >> 9) & 7));
+    r_.setHeadingOctant(headingOctant(angle));
     r_.setSpriteView(kViewRestart);
     updateFacing();
 }

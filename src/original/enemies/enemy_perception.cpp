@@ -21,8 +21,6 @@ std::int32_t angleDifference(std::uint32_t a, std::uint32_t b) {
     return d >= kHalfTurn ? d - 4096 : d;
 }
 
-std::uint8_t octantOf(std::uint32_t heading) { return static_cast<std::uint8_t>(((heading + 256) >> 9) & 7); }
-
 // Kinds whose views 5..7 are drawn as views 3..1 mirrored.
 bool drawnMirrored(std::uint8_t kind) {
     return (kind >= static_cast<std::uint8_t>(EnemyKind::Leaper) && kind <= static_cast<std::uint8_t>(EnemyKind::DogCeil)) ||
@@ -31,6 +29,12 @@ bool drawnMirrored(std::uint8_t kind) {
 }
 
 }  // namespace
+
+std::uint8_t headingOctant(std::uint32_t heading) { return static_cast<std::uint8_t>(((heading + 256) >> 9) & 7); }
+
+std::uint8_t viewFromPlayer(const EnemyRecord& r) {
+    return static_cast<std::uint8_t>((r.headingOctant() - ((r.playerBearing() + 2304u) >> 9)) & 7);
+}
 
 void turnEnemyToward(PlayerControlMemory mem, std::uint32_t enemy, std::uint16_t wanted) {
     const EnemyRecord r(mem, enemy);
@@ -49,14 +53,12 @@ void turnEnemyToward(PlayerControlMemory mem, std::uint32_t enemy, std::uint16_t
     }
     if (d != 0) turned &= kAngleMask;
     r.setHeading(static_cast<std::uint16_t>(turned));
-    r.setHeadingOctant(octantOf(r.heading()));
+    r.setHeadingOctant(headingOctant(r.heading()));
 }
 
 void updateEnemyFacing(PlayerControlMemory mem, std::uint32_t enemy, const OriginalHook& hooks) {
     const EnemyRecord r(mem, enemy);
-    // The heading's octant relative to the direction from the player to the enemy, rounded:
-    // view 0 shows the enemy's back, view 4 its front.
-    const auto view = static_cast<std::uint8_t>((r.headingOctant() - ((r.playerBearing() + 2304u) >> 9)) & 7);
+    const std::uint8_t view = viewFromPlayer(r);
     if (view == r.spriteView()) return;
     r.setSpriteView(view);
     if (r.isKind(EnemyKind::Eggs)) return;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "original/enemies/enemy_record.h"
 #include "original/runtime/hook_chain.h"
 #include "original/image/player_control_memory.h"
 
@@ -19,6 +20,12 @@ struct ZoneWaypointLayout {
 };
 inline constexpr std::uint8_t kWaypointShiftX = 0x01;  // the point lies 256 further along x
 inline constexpr std::uint8_t kWaypointShiftZ = 0x02;  // the point lies 256 further along z
+
+// The octant of a 12-bit heading, rounded: ((heading + 256) >> 9) & 7.
+std::uint8_t headingOctant(std::uint32_t heading);
+// The enemy's heading octant relative to the direction from the player to it, rounded: the
+// sprite view the player sees (0 shows its back, 4 its front).
+std::uint8_t viewFromPlayer(const EnemyRecord& r);
 
 // Sets the wanted heading and turns the heading toward it by at most the turn rate (the shorter
 // way round); updates the heading octant.

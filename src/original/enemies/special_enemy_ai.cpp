@@ -2,6 +2,7 @@
 // COLONIST (0x35EBC).
 
 #include "original/enemies/enemy_ai_steps.h"
+#include "original/enemies/enemy_perception.h"
 #include "original/enemies/enemy_pool.h"
 #include "original/enemies/enemy_state_machines.h"
 #include "original/enemies/spawn_entry.h"
@@ -40,7 +41,7 @@ std::uint32_t releaseCreature(const EnemyTask& host, std::uint32_t entryIndex) {
     const std::uint16_t heading = host.r().playerBearing();
     n.setWantedHeading(heading);
     n.setHeading(heading);
-    const auto octant = static_cast<std::uint8_t>(((heading + 256u) >> 9) & 7);
+    const std::uint8_t octant = headingOctant(heading);
     n.setHeadingOctant(octant);
     n.setSpriteView(octant);
     n.setFlags(n.flags() | kEnemyFlagAware);
@@ -318,7 +319,7 @@ public:
         if (static_cast<std::int16_t>(r().recoveryTimer()) > 0) r().setRecoveryTimer(r().recoveryTimer() - 1);
         if (static_cast<std::int16_t>(r().idleTimer()) > 0) r().setIdleTimer(r().idleTimer() - 1);
         facePlayerBearing();
-        const std::uint8_t v = view();
+        const std::uint8_t v = viewFromPlayer(r());  // 4: the cocoon faces the player
         switch (static_cast<EnemyAiState>(state())) {
             case EnemyAiState::Idle: watching(v); break;
             case EnemyAiState::Alerted:
@@ -351,11 +352,6 @@ public:
     }
 
 private:
-    // The octant of the cocoon's heading relative to the player's direction (4: facing the player).
-    std::uint8_t view() const {
-        return static_cast<std::uint8_t>((r().headingOctant() - ((r().playerBearing() + 2304u) >> 9)) & 7);
-    }
-
     void showView(std::uint8_t v, std::uint16_t firstSequence) const {
         if (v == r().spriteView()) return;
         r().setSpriteView(v);
