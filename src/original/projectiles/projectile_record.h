@@ -26,7 +26,8 @@ struct ProjectileRecordLayout {
     static constexpr std::uint32_t kType = 30;         // u8: type code (ProjectileType)
     static constexpr std::uint32_t kSpareByte = 31;    // u8: read by no routine
     static constexpr std::uint32_t kHarmless = 32;     // u8: nonzero = the enemy hit test ignores it
-    static constexpr std::uint32_t kSpareTail = 33;    // 3 bytes: unused
+    static constexpr std::uint32_t kDiamondFrame = 33; // u8: frame counter of the console's diamond sprite draw
+    static constexpr std::uint32_t kSpareTail = 34;    // 2 bytes: unused
     static constexpr std::uint32_t kNext = 36;         // u32: next record on its list (free or active), 0 at the end
     static constexpr std::uint32_t kPrevious = 40;     // u32: previous record on the active list, 0 for the first
 };
@@ -117,6 +118,8 @@ public:
     void setType(std::uint8_t v) const { mem_.write8(address_ + L::kType, v); }
     std::uint8_t harmless() const { return mem_.read8(address_ + L::kHarmless); }
     void setHarmless(std::uint8_t v) const { mem_.write8(address_ + L::kHarmless, v); }
+    std::uint8_t diamondFrame() const { return mem_.read8(address_ + L::kDiamondFrame); }
+    void setDiamondFrame(std::uint8_t v) const { mem_.write8(address_ + L::kDiamondFrame, v); }
 
     std::uint32_t next() const { return mem_.read32(address_ + L::kNext); }
     void setNext(std::uint32_t v) const { mem_.write32(address_ + L::kNext, v); }
