@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "audio/audio_engine.h"
-#include "audio/movie_player.h"
 #include "enemies/kelvarin_enemies.h"
 #include "enemies/kelvarin_weapons.h"
 #include "original/image/player_control_memory.h"
@@ -26,6 +25,7 @@
 #include "original/runtime/hook_chain.h"
 #include "platform/clock.h"
 #include "platform/draw_target.h"
+#include "render/movie_player.h"
 #include "render/render_services.h"
 #include "scene/coop_player.h"
 #include "scene/game_modes.h"

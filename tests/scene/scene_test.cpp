@@ -28,7 +28,7 @@ TEST(Scene, FreshSceneHoldsTheDefaults) {
     EXPECT_EQ(scene.audio, nullptr);
     EXPECT_EQ(scene.enemies, nullptr);
     EXPECT_EQ(scene.frameRate, -1.0);
-    EXPECT_EQ(scene.moviePlayer.currentFrame, -1);
+    EXPECT_EQ(scene.moviePlayer.shownFrame, -1);
     EXPECT_EQ(scene.composer.word1, 157u);
     EXPECT_EQ(scene.composer.word2, 154u);
     EXPECT_EQ(scene.composer.word3, 155u);
