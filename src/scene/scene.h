@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/audio_engine.h"
+#include "audio/kelvarin_audio.h"
 #include "enemies/kelvarin_enemies.h"
 #include "enemies/kelvarin_weapons.h"
 #include "original/image/player_control_memory.h"
@@ -60,7 +60,7 @@ struct SceneServices {
     MenuScreens* menuScreens = nullptr;
     GameModeServices* gameModes = nullptr;
     // Makes the audio engine on the first level load; empty: no sound.
-    std::function<std::unique_ptr<AudioEngine>()> makeAudioEngine;
+    std::function<std::unique_ptr<KelvarinAudio>()> makeAudioEngine;
 };
 
 // The banner: one line of text and a countdown in simulation ticks.
@@ -155,7 +155,7 @@ public:
     FrameComposerState composer;
 
     ReplayFile replayFile;
-    std::vector<ReplayCue> replayCues;
+    std::vector<KelvarinAudio::ReplayCue> replayCues;
     bool replayRecording = false;
     bool replayPlayingBack = false;
     std::string replayName;
@@ -237,7 +237,7 @@ public:
     TextureSet levelTextures;  // <code>GFX.BIN
     KelvarinDoors doors;
     KelvarinWeapons weapons;
-    std::unique_ptr<AudioEngine> audio;  // created by the first level load
+    std::unique_ptr<KelvarinAudio> audio;  // created by the first level load
 
     std::vector<std::filesystem::path> playableLevels;
     std::vector<std::filesystem::path> installedLevels;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "fixtures/service_doubles.h"
+#include "fixtures/temp_root.h"
 #include "original/runtime/routine_ids.h"
 #include "platform/clock.h"
+#include "platform/scripted_audio_device.h"
 
 namespace morvath {
 namespace {
@@ -70,14 +73,17 @@ TEST(Scene, DestroyingReleasesOnlyWhatWasDrawn) {
 }
 
 TEST(Scene, OwnsItsAudioEngineUntilDestroyed) {
-    auto log = std::make_shared<fixtures::CallLog>();
+    // Destroying the engine stops its output thread and leaves the device report behind.
+    fixtures::TempRoot root;
+    const auto status = root.path() / "audio_device_status.json";
     {
         Scene scene;
-        scene.audio = std::make_unique<fixtures::RecordingAudioEngine>(log);
-        scene.audio->playSound(3, 1.0f, 0.0f);
+        scene.audio = std::make_unique<KelvarinAudio>(std::make_unique<plat::ScriptedAudioDevice>(plat::AudioDeviceScript{}));
+        scene.audio->mixer->statusPath = status;
+        ASSERT_TRUE(scene.audio->start());
+        EXPECT_FALSE(std::filesystem::exists(status));
     }
-    ASSERT_EQ(log->size(), 2u);
-    EXPECT_EQ(log->back(), "destroyed");
+    EXPECT_TRUE(std::filesystem::exists(status));
 }
 
 TEST(Scene, CallsNeighboursThroughTheServicesItWasGiven) {
@@ -88,20 +94,23 @@ TEST(Scene, CallsNeighboursThroughTheServicesItWasGiven) {
     fixtures::RecordingRenderServices render;
     fixtures::RecordingMenuScreens menus;
     fixtures::RecordingGameModes modes;
-    auto audioLog = std::make_shared<fixtures::CallLog>();
-    SceneServices services{&render, &menus, &modes,
-                           [audioLog] { return std::make_unique<fixtures::RecordingAudioEngine>(audioLog); }};
+    SceneServices services{&render, &menus, &modes, [] {
+                               return std::make_unique<KelvarinAudio>(
+                                   std::make_unique<plat::ScriptedAudioDevice>(plat::AudioDeviceScript{}));
+                           }};
     Scene scene({}, services);
     scene.services.render->clearTextureCache();
     scene.services.menuScreens->openMain(true);
     scene.services.gameModes->appendSurvivalHistory("Quit");
     EXPECT_EQ(scene.audio, nullptr) << "no engine before the first load";
     scene.audio = scene.services.makeAudioEngine();
-    scene.audio->setMusicEnabled(false);
+    std::vector<std::uint32_t> cued;
+    scene.audio->cueHook = [&](const KelvarinAudio::ReplayCue& cue) { cued.push_back(cue.slot); };
+    scene.audio->playSound(3, 1.0f, 0.0f);
     EXPECT_EQ(render.calls, fixtures::CallLog{"clearTextureCache"});
     EXPECT_EQ(menus.calls, fixtures::CallLog{"openMain 1"});
     EXPECT_EQ(modes.calls, fixtures::CallLog{"appendSurvivalHistory Quit"});
-    EXPECT_EQ(*audioLog, fixtures::CallLog{"setMusicEnabled 0"});
+    EXPECT_EQ(cued, std::vector<std::uint32_t>{3});
 }
 
 TEST(Scene, TwoScenesShareNothing) {

@@ -1,0 +1,80 @@
+#pragma once
+// The game's one audio engine. Every sound the game makes is a request to it: the world's sound
+// requests, the front end's menu sounds, the motion tracker's tones and the looping sounds of
+// level objects. The play rules here decide whether a request starts a voice, stops another one
+// or is refused; the mixer mixes the voices on the output thread.
+//
+// Every effect request is reported first, before anything else and whatever the rules then
+// decide, as a ReplayCue to the cue hook, so that replays and co-op can play the step's sounds
+// again elsewhere.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "audio/audio_mixer.h"
+#include "platform/audio_device.h"
+
+namespace morvath {
+
+class KelvarinAudio {
+public:
+    // One sound request as replays and co-op snapshots keep it: 16 bytes, little-endian, values
+    // exactly as the caller passed them.
+    struct ReplayCue {
+        enum Kind : std::uint32_t { kSound = 0, kPositioned = 1, kExclusive = 2 };
+        std::uint32_t kind = kSound;
+        std::uint32_t slot = 0;
+        float a = 0.0f;  // volume; x of a positioned sound; 1 for a looping exclusive sound
+        float b = 0.0f;  // pan; world z of a positioned sound; 0 for an exclusive sound
+
+        bool operator==(const ReplayCue&) const = default;
+    };
+
+    // The engine streams to the system's audio device once started.
+    KelvarinAudio();
+    explicit KelvarinAudio(std::unique_ptr<plat::AudioDevice> device);
+    // Stops and joins the output thread and, when level sounds were loaded and the device took
+    // any buffer, writes the device status file.
+    ~KelvarinAudio();
+    KelvarinAudio(const KelvarinAudio&) = delete;
+    KelvarinAudio& operator=(const KelvarinAudio&) = delete;
+
+    // Starts the output thread and waits for its result: true once the stream runs. A start that
+    // failed is not retried.
+    bool start();
+    bool isRunning() const;
+
+    void playSound(std::uint32_t slot, float volume, float pan);
+    void playSoundAt(std::uint32_t slot, float x, float y);
+    void playExclusive(std::uint32_t slot, bool loop);
+    void playMenuSound(std::int32_t index);
+    void updateAmbientEmitter(std::uint32_t id, std::uint32_t slot, float volume, float pan, bool on, float x, float y,
+                              bool positioned);
+    // Percentages, each capped at 100.
+    void setVolumes(std::uint32_t sfx, std::uint32_t music);
+    void setGameplayPaused(bool paused);
+    void setHeadphoneMode(bool on);
+    // World x and z of the listener and its facing in radians.
+    void setListener(float x, float y, float angle);
+
+    std::uint64_t soundSlotCount() const;
+    bool hasSound(std::uint32_t slot) const;
+    // Stored samples (frames times channels) of the slot's sound; 0 for an empty slot.
+    std::uint32_t soundLength(std::uint32_t slot) const;
+    std::int32_t weaponSoundCount() const;
+    std::int32_t permanentSoundCount() const;
+    std::int32_t levelSoundCount() const;
+    std::uint32_t auditCounter() const;
+
+    std::function<void(const ReplayCue&)> cueHook;
+    std::unique_ptr<AudioMixer> mixer;
+
+private:
+    void reportCue(const ReplayCue& cue) const {
+        if (cueHook) cueHook(cue);
+    }
+};
+static_assert(sizeof(KelvarinAudio::ReplayCue) == 16);
+
+}  // namespace morvath
