@@ -74,9 +74,9 @@ TEST(OutputThread, AQueueLargerThanTheBufferEndsTheStreamWithAnUnexpectedError) 
     ASSERT_TRUE(audio->start());
     ASSERT_TRUE(within(std::chrono::seconds(5), [&] { return !audio->isRunning(); }));
     EXPECT_FALSE(audio->start()) << "a failed stream is not restarted";
+    audio.reset();  // joins the thread, which stops and closes the device after reporting
     EXPECT_TRUE(device->stopped());
     EXPECT_TRUE(device->closed());
-    audio.reset();
 
     EXPECT_NE(run.sessionText().find("  ERROR: audio device error 0x8000FFFF\r\n"), std::string::npos)
         << run.sessionText();
@@ -111,9 +111,10 @@ TEST(OutputThread, StartReportsFalseWhenTheDeviceFailsBeforeStreaming) {
         EXPECT_FALSE(audio->start());
         EXPECT_FALSE(audio->isRunning());
         EXPECT_FALSE(audio->start()) << "not retried";
-        EXPECT_FALSE(device->started());
-        EXPECT_TRUE(device->closed());
         audio.reset();
+        EXPECT_FALSE(device->started());
+        EXPECT_FALSE(device->stopped()) << "never started, so never stopped";
+        EXPECT_TRUE(device->closed());
         EXPECT_NE(run.sessionText().find(std::string("ERROR: ") + c.line + "\r\n"), std::string::npos);
         EXPECT_EQ(fs::exists(run.statusFile()), c.statusFile);
         if (c.statusFile) {
