@@ -149,6 +149,9 @@ public:
     bool propBlocksMove(CollisionPoint from, CollisionPoint to);
     bool hitsArenaSpan(CollisionPoint from, CollisionPoint to) const;
 
+    // Appends a movie name to the back of the queue while movies are enabled; nothing otherwise.
+    void queueMovie(const std::string& name);
+
     // Members in construction order; destruction runs in reverse.
     std::uint32_t exterminationStage = 0;  // 0 outside Extermination, 1..4 inside
     std::uint32_t exterminationWord = 0;
@@ -179,7 +182,9 @@ public:
     double frameRate = -1.0;  // no frame measured yet
 
     MoviePlayer moviePlayer;
-    std::deque<std::string> movieQueue;
+    std::deque<std::string> movieQueue;  // names such as "INTRO", first in first out
+    bool moviesEnabled = false;          // ordinary runs queue movies; self-checks do not
+    bool moviePlaying = false;           // a movie from the queue is open and shown
 
     original::MappedGameData mappedGameData;
 
