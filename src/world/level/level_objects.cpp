@@ -104,7 +104,8 @@ void LevelObjects::load(PlayerControlMemory mem, bool skipType21Cells) {
         catalogue.push_back(p.index);
         const ObjectRecordView o(mem, recordAddress(p.index));
         o.setType(e.type);
-        o.setFlags(static_cast<std::uint8_t>(e.flags | (e.type >= lo::kFixtureFirst ? original::kObjectFlagDestroyed : 0)));
+        const bool fixture = e.type >= lo::kFixtureFirst;
+        o.setFlags(static_cast<std::uint8_t>(e.flags | (fixture ? original::kObjectFlagDestroyed : 0)));
         o.setHitPoints(static_cast<std::int16_t>(e.hitPoints * ObjectEntryLayout::kHitPointUnit));
         o.setContents(e.contents);
         o.setSecondContents(e.secondContents);
@@ -120,7 +121,7 @@ void LevelObjects::load(PlayerControlMemory mem, bool skipType21Cells) {
         o.setY(static_cast<std::int16_t>(p.floor * original::kHeightUnit));
         o.setCell(p.cell);
 
-        if (e.type < lo::kFixtureFirst) addToU16(mem, header.fieldAddress(original::LevelHeaderLayout::kTotals + 2 * e.type), 1);
+        if (!fixture) addToU16(mem, header.fieldAddress(original::LevelHeaderLayout::kTotals + 2 * e.type), 1);
         if (!p.marksCells) continue;
         forEachFootprintCell(grid, e.column, e.row, e.type, e.widthCells, e.depthCells, [&](std::uint32_t c) {
             mem.write8(c + GridCellLayout::kOccupant, e.type);
@@ -149,7 +150,8 @@ void LevelObjects::tick() {
 void LevelObjects::destroy(std::uint32_t n, std::uint32_t object) {
     const ObjectRecordView o(memory, object);
     const std::uint8_t type = o.type();
-    explosions.push_back({.x = o.x(), .y = o.y(), .z = o.z(), .age = 0, .blast = type == lo::kBarrel ? std::uint8_t{1} : std::uint8_t{0}});
+    const std::uint8_t blast = type == lo::kBarrel ? 1 : 0;
+    explosions.push_back({.x = o.x(), .y = o.y(), .z = o.z(), .age = 0, .blast = blast});
     destroyed[n] = true;
     clearCells(object);
     ++destroyedCount;
