@@ -271,6 +271,17 @@ TEST(LevelObjects, WallFootprints) {
     }
 }
 
+TEST(LevelObjects, AWallAtTheLastColumnNeitherMarksNorFreesTheNextRows) {
+    // Cells past the last column would be the first cells of the following rows.
+    ObjectLevel level({{.column = 5, .row = 1, .type = 21, .width = 3, .depth = 2},
+                       {.column = 0, .row = 2, .type = 20},
+                       {.column = 1, .row = 3, .type = 25}});
+    EXPECT_EQ(level.occupants(), (std::vector<std::string>{"......", ".....#", "#....#", ".#....", "......"}));
+    level.spend(0, 1);
+    level.tick();
+    EXPECT_EQ(level.occupants(), (std::vector<std::string>{"......", "......", "#.....", ".#....", "......"}));
+}
+
 TEST(LevelObjects, ClearCellsKeepsTheIndexByteAndOtherCells) {
     ObjectLevel level({{.column = 0, .row = 0, .type = 20}, {.column = 4, .row = 3, .type = 25}});
     level.objects.clearCells(level.record(1).address());
