@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test from scratch: the layer check, unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz programs, side by side, each for a short, bounded time on its generated seed corpus.
+# UndefinedBehaviorSanitizer, the audio tests (the one thread of our own) under ThreadSanitizer,
+# then the fuzz programs, side by side, each for a short, bounded time on its generated seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -9,12 +10,16 @@ fuzz_seconds=${MORVATH_FUZZ_SECONDS:-15}
 bash scripts/install-deps.sh
 python3 scripts/check-layers.py
 
-rm -rf build/test build/fuzz
+rm -rf build/test build/tsan build/fuzz
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_SANITIZE=ON
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_TSAN=ON -DMORVATH_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target audio_tests
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/audio_tests
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVATH_FUZZ=ON
 cmake --build build/fuzz -j "$jobs"
