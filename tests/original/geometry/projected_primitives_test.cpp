@@ -147,6 +147,16 @@ TEST_F(ProjectedPrimitivesTest, ATrailRunsFromThePointToItsProjectedStep) {
     EXPECT_EQ(point(b + PK::kLineFirstPoint), (std::vector<std::int16_t>{161, 121}));
     EXPECT_EQ(point(b + PK::kLineSecondPoint), (std::vector<std::int16_t>{177, 121}));
     EXPECT_EQ(rgb(b + PK::kColour), (std::vector<std::uint8_t>{0, 27, 28}));
+
+    // A far end nearer than 32 is not projected: the packet keeps the far point's world x and y,
+    // as the console's renderer does (no caller of the running game reaches it).
+    const auto r = shot(2, 0, 0, 1024);
+    r.velocity().setX(300);
+    r.velocity().setY(-70);
+    r.velocity().setZ(-1000);
+    const std::uint32_t packet = nextPacket();
+    render(r);
+    EXPECT_EQ(point(packet + PK::kLineSecondPoint), (std::vector<std::int16_t>{300, -70}));
 }
 
 TEST_F(ProjectedPrimitivesTest, PointsOffTheScreenOrTooDeepAreCulled) {
