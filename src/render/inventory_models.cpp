@@ -6,23 +6,11 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "core/little_endian.h"
+#include "world/assets/obj_model.h"
 
 namespace morvath {
 
 namespace {
-
-// The "OBJ1" mesh as this reader takes it: a 20-byte header, F faces of 20 bytes, V vertices of
-// 8 bytes, little-endian, nothing after them.
-struct InventoryChunkLayout {
-    static constexpr std::size_t kHeaderSize = 20;
-    static constexpr std::size_t kFaceCount = 12;    // u32
-    static constexpr std::size_t kVertexCount = 16;  // u32
-    static constexpr std::size_t kFaceSize = 20;     // i32 a, b, c, d; u16 rectangle at 16; mapping byte at 18
-    static constexpr std::size_t kFaceRectangle = 16;
-    static constexpr std::size_t kFaceMapping = 18;
-    static constexpr std::size_t kVertexSize = 8;    // i16 x, y, z, 2 bytes not read
-};
 
 constexpr char kModelChunkLetter = 'M';
 constexpr double kTilt = 0.2;
@@ -30,8 +18,6 @@ constexpr double kFocalPerSide = 1.25;
 constexpr double kDistancePerHalfDiagonal = 3.0;
 constexpr double kFarDepth = 1e30;
 constexpr double kFlatArea = 0.01;
-
-[[noreturn]] void fail(const char* what) { throw std::runtime_error(what); }
 
 // The model id of a chunk "M<number>": the digits after the letter (leading blanks skipped,
 // anything after the digits ignored), so "M012" and "M12x" both name model 12.
@@ -46,38 +32,18 @@ std::uint32_t modelId(const std::string& chunkId) {
     return static_cast<std::uint32_t>(id);
 }
 
+constexpr ObjModelErrors kInventoryModelErrors{"Invalid inventory model", "Invalid inventory model extent",
+                                               "Inventory model vertex outside bounds"};
+
+// The shared mesh reader checks the chunk; this set keeps positions, corners, the texture
+// rectangle (the face's u16 at 16) and the mapping code (its byte at 18, low 7 bits).
 InventoryModel parseModel(const std::vector<std::uint8_t>& chunk) {
-    using L = InventoryChunkLayout;
-    if (chunk.size() < L::kHeaderSize || !std::equal(chunk.begin(), chunk.begin() + 4, "OBJ1")) {
-        fail("Invalid inventory model");
-    }
-    const std::uint8_t* p = chunk.data();
-    const std::uint64_t faceCount = le::u32(p + L::kFaceCount);
-    const std::uint64_t vertexCount = le::u32(p + L::kVertexCount);
-    if (chunk.size() != L::kHeaderSize + L::kFaceSize * faceCount + L::kVertexSize * vertexCount) {
-        fail("Invalid inventory model extent");
-    }
+    const ObjModel mesh = readObjModel(chunk, kInventoryModelErrors);
     InventoryModel model;
-    const std::uint8_t* vertices = p + L::kHeaderSize + L::kFaceSize * faceCount;
-    model.vertices.reserve(vertexCount);
-    for (std::uint64_t i = 0; i < vertexCount; ++i) {
-        const std::uint8_t* v = vertices + L::kVertexSize * i;
-        model.vertices.push_back({double(le::i16(v)), double(le::i16(v + 2)), double(le::i16(v + 4))});
-    }
-    const auto inside = [vertexCount](std::int32_t index) {
-        return index >= 0 && static_cast<std::uint64_t>(index) < vertexCount;
-    };
-    model.faces.reserve(faceCount);
-    for (std::uint64_t i = 0; i < faceCount; ++i) {
-        const std::uint8_t* f = p + L::kHeaderSize + L::kFaceSize * i;
-        InventoryFace face{le::i32(f), le::i32(f + 4), le::i32(f + 8), le::i32(f + 12),
-                           le::u16(f + L::kFaceRectangle), f[L::kFaceMapping] & 0x7F};
-        if (face.d < 0) face.d = -1;
-        if (!inside(face.a) || !inside(face.b) || !inside(face.c) || (face.d != -1 && !inside(face.d))) {
-            fail("Inventory model vertex outside bounds");
-        }
-        model.faces.push_back(face);
-    }
+    model.vertices.reserve(mesh.vertices.size());
+    for (const RenderVertex& v : mesh.vertices) model.vertices.push_back({v.x, v.y, v.z});
+    model.faces.reserve(mesh.faces.size());
+    for (const ObjModelFace& f : mesh.faces) model.faces.push_back({f.a, f.b, f.c, f.d, f.word16, f.byte18});
     return model;
 }
 

@@ -12,15 +12,17 @@ constexpr std::size_t kFaceSize = 20;
 constexpr std::size_t kVertexSize = 8;
 }  // namespace
 
-ObjModel readObjModel(std::span<const std::uint8_t> chunk) {
+ObjModel readObjModel(std::span<const std::uint8_t> chunk) { return readObjModel(chunk, kDoorModelErrors); }
+
+ObjModel readObjModel(std::span<const std::uint8_t> chunk, const ObjModelErrors& errors) {
     if (chunk.size() < kHeaderSize || chunk[0] != 'O' || chunk[1] != 'B' || chunk[2] != 'J' || chunk[3] != '1') {
-        throw std::runtime_error("Invalid door model header");
+        throw std::runtime_error(errors.header);
     }
     const std::uint64_t faceCount = le::u32(chunk.data() + 12);
     const std::uint64_t vertexCount = le::u32(chunk.data() + 16);
     // In 64 bits: counts near 2^32 must not wrap to a size that matches.
     if (chunk.size() != kHeaderSize + kFaceSize * faceCount + kVertexSize * vertexCount) {
-        throw std::runtime_error("Invalid door model extent");
+        throw std::runtime_error(errors.extent);
     }
     // The exact size makes every read below land inside the chunk.
     ObjModel model;
@@ -41,7 +43,7 @@ ObjModel readObjModel(std::span<const std::uint8_t> chunk) {
         f.c = le::i32(face + 8);
         const std::int32_t d = le::i32(face + 12);
         if (outside(f.a) || outside(f.b) || outside(f.c) || (d >= 0 && outside(d))) {
-            throw std::runtime_error("Door vertex outside model");
+            throw std::runtime_error(errors.vertexOutside);
         }
         f.d = d < 0 ? -1 : d;
         f.word16 = le::u16(face + 16);

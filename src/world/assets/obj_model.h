@@ -30,7 +30,17 @@ struct ObjModel {
     std::vector<ObjModelFace> faces;     // in file order
 };
 
+// The texts a mesh read throws, for the readers that share the format.
+struct ObjModelErrors {
+    const char* header;         // shorter than the header, or no "OBJ1"
+    const char* extent;         // length other than header + faces + vertices
+    const char* vertexOutside;  // a face index outside the vertex list
+};
+inline constexpr ObjModelErrors kDoorModelErrors{"Invalid door model header", "Invalid door model extent",
+                                                 "Door vertex outside model"};
+
 // Throws "Invalid door model header", "Invalid door model extent" or "Door vertex outside model".
 ObjModel readObjModel(std::span<const std::uint8_t> chunk);
+ObjModel readObjModel(std::span<const std::uint8_t> chunk, const ObjModelErrors& errors);
 
 }  // namespace morvath
