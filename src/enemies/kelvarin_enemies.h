@@ -1,23 +1,205 @@
 #pragma once
-// The enemy component's hook slots, through which it reaches the rest of the world. The
-// component itself (bundles, active enemies, ticks, its hook chains) belongs to its own subsystem;
-// the Scene recreates it on every level load and owns it through a unique pointer.
+// The enemy component: one per level load, owned by the Scene. It composes the hook chain through
+// which the program runs the console game's enemy, combat, projectile, weapon and task routines,
+// answers the innermost routines itself (or through its hook slots), filters the damage the
+// player takes, keeps the enemy roster consistent when the program changes it, and turns the
+// disc's enemy bundles into sprite images.
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "enemies/enemy_chain.h"
+#include "enemies/sprite_image.h"
+#include "original/image/player_control_memory.h"
+#include "original/player/player_movement.h"
+#include "original/runtime/hook_chain.h"
 
 namespace morvath {
 
+// A shot tracer in flight, in world units; advanced 768 units a tick and drawn by the composer.
+struct TracerSegment {
+    std::int16_t x0 = 0, y0 = 0, z0 = 0;  // start
+    std::int16_t x1 = 0, y1 = 0, z1 = 0;  // end
+    std::uint32_t age = 0;                // ticks, 0 when pushed
+};
+static_assert(sizeof(TracerSegment) == 16);
+
+// Survival skulls the enemy component applies, by bit index of its skull mask.
+enum class Skull : std::uint32_t {
+    Acid = 0,            // enemy acid deals twice the damage
+    GunMalfunction = 3,
+    Exoskeleton = 4,     // enemies spawn with 25% more health
+    Shrunk = 8,          // enemies spawn half or double size
+    RocketMan = 9,
+    ChainReaction = 13,  // an object blast may go off twice
+    GameOverMan = 16,    // enemies deal double damage
+};
+constexpr std::uint32_t skullBit(Skull skull) { return 1u << static_cast<std::uint32_t>(skull); }
+
+// Image words the component reads or writes outside the records (record fields live in the
+// records' own headers).
+struct EnemyComponentLayout {
+    static constexpr std::uint32_t kShotPitchOrigin = 609170;      // the point the enemy shot's pitch is measured from
+    static constexpr std::uint32_t kShotPitchScratch = 0x351800;  // (dy, 0, distance) of the shot's pitch
+    static constexpr std::uint32_t kHeavyShotGraphic = 2321396;   // u32 copied into a type-13 shot
+    static constexpr std::uint32_t kFingersGroupA = 639620;       // u32: LEAPER frame groups drawn
+    static constexpr std::uint32_t kFingersGroupB = 639628;       //      from the FINGERS bundle
+    static constexpr std::uint32_t kWarCeilSequences = 639780;    // animation tables of the ceiling
+    static constexpr std::uint32_t kDogCeilSequences = 639868;    // variants of WAR and DOG
+    static constexpr std::uint32_t kGripOverlaySlot0 = 0x31E000;  // two 64-byte animation records
+    static constexpr std::uint32_t kGripOverlaySlot1 = 0x31E040;
+};
+
 class KelvarinEnemies {
 public:
-    std::function<void(std::uint32_t sound, std::uint32_t object)> soundAtObjectHook;
+    // Copies the image view and the data root, the sine table from the image, and composes both
+    // chains over `layers` (the game's layers unless a test hands in others). A read outside the
+    // image throws std::out_of_range.
+    KelvarinEnemies(original::PlayerControlMemory image, const std::filesystem::path& dataRoot,
+                    const EnemyChainLayers& layers = {});
+    KelvarinEnemies(const KelvarinEnemies&) = delete;
+    KelvarinEnemies& operator=(const KelvarinEnemies&) = delete;
+
+    // The innermost function of the chains: counts the routine id and answers it from the
+    // component's own table (on `image`, not on the memory the chain passes).
+    original::PlayerControlResult runNativeRoutine(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
+                                                   std::uint32_t a2);
+
+    // Roster: a level's set-up and the single enemies the program adds, holds, kills and removes.
+    void setupLevelEnemies(std::uint32_t difficulty);
+    // The active records in list order, at most 128; throws "Invalid active enemy link" or
+    // "Cyclic enemy list".
+    std::vector<std::uint32_t> activeEnemyList();
+    std::uint16_t playerHealth();
+    std::uint32_t spawnEnemy(std::uint32_t entry);
+    void applySpawnSkulls(std::uint32_t enemy);
+    void holdEnemy(std::uint32_t enemy);
+    void releaseHeldEnemy();
+    void resetEnemy(std::uint32_t enemy);
+    original::PlayerControlResult killEnemy(std::uint32_t enemy);
+    void despawnEnemy(std::uint32_t enemy);
+    void advanceTrigger(std::int32_t amount, std::uint32_t entry);
+    void spawnAtObject(std::uint32_t object, std::uint32_t entry);
+    void runGuardedRoutine(std::uint32_t object, std::uint32_t argument);
+    void runQueuedBlasts();
+
+    // Sprites: the enemy bundles and their decoded frames.
+    void loadEnemyBundle(const std::string& name);
+    void loadKindBundle(std::uint32_t kind);
+    const SpriteImage& matchSpriteFrame(std::uint32_t kind, std::uint32_t group, std::uint32_t program,
+                                        std::uint32_t frame);
+    // The current frame of an enemy record; a frame that fails is reported and gives the empty sprite.
+    const SpriteImage& enemySprite(std::uint32_t enemy);
+    // The LEAPER grip overlay of slot 0 or 1 while a LEAPER holds the player.
+    const SpriteImage& overlaySprite(std::uint32_t slot);
+
+    // Routines the enemy tick and the line tests answer (see enemy_tick_interim.cpp).
+    bool latchLeaper(std::uint32_t leaper);
+    void runLeaperTask(std::uint32_t task);
+    bool isHeadingClear(std::uint32_t enemy, std::int32_t heading, std::uint32_t distance, bool far);
+    bool routeToPlayer(std::uint32_t enemy, bool regroup);
+
+    // Members in the component's declared order.
+    std::uint32_t handlerHitCount = 0;
+    std::vector<TracerSegment> tracers;
+    std::uint32_t handlerShots = 0;
+    std::function<void(std::uint32_t enemy)> targetSelectHook;                // co-op only
+    std::function<void(std::uint32_t object)> projectileOwnerHook;            // co-op only
+    std::function<void(std::uint32_t object, bool begin)> projectileHitHook;  // co-op only
+    std::uint32_t hazardShots = 0;
+    std::uint32_t playerHitsByProjectiles = 0;
+    std::uint32_t hazardsShut = 0;
+    std::function<void(std::uint32_t object, std::uint32_t sound, float volume, float pan, bool active)> emitterHook;
+    std::function<void(const std::wstring&)> messageHook;
+    std::uint32_t gripLatches = 0;
+    std::uint32_t gripsThrown = 0;
+    std::function<void(int x, int y, int z)> explosionHook;
+    std::function<void(std::uint32_t sound, std::uint32_t object)> soundAtObjectHook;  // object 0: none
     std::function<void(std::uint32_t enemy)> dropItemHook;
     std::function<void(std::uint32_t entity)> cellTriggerHook;
     std::function<void(std::uint32_t action)> actionHook;
-    std::function<void(std::uint32_t object, std::uint32_t sound, float volume, float pan, bool on)> emitterHook;
-    std::function<void(const std::wstring&)> messageHook;
-    std::function<void(int x, int y, int z)> explosionHook;
+    std::uint32_t skullMask = 0;
+    std::uint32_t ammoSpent = 0;
+    std::uint32_t shotsHit = 0;
+    std::uint32_t sentinelCalls = 0;
+    std::uint32_t shotsFired = 0;
+    std::uint32_t enemyHits = 0;
+    std::uint32_t enemyKills = 0;
+    std::uint32_t enemiesMoved = 0;
+    std::uint32_t enemiesPouncing = 0;
+    std::int32_t decodedSpriteFrames = 0;
+    std::uint32_t unhandledRoutines = 0;
+    std::uint32_t leaperLeaps = 0;
+    std::uint32_t acidHits = 0;
+    std::map<std::uint32_t, std::uint32_t> routineCalls;
+    std::map<std::uint32_t, std::uint32_t> handlerMaxHealth;  // the set of HANDLER allies
+    std::map<std::uint32_t, std::uint32_t> handlerFireCooldown;
+    std::map<std::uint32_t, std::uint32_t> handlerFiringPose;
+    std::map<std::uint32_t, std::uint32_t> handlerHitFlash;
+    std::map<std::uint32_t, std::uint32_t> enemyTarget;  // 0: the player
+    std::map<std::uint32_t, std::uint32_t> enemyTargetTimer;
+    std::set<std::uint32_t> downedHandlers;
+    struct HandlerPosition {
+        std::int32_t x = 0, z = 0;
+    };
+    std::map<std::uint32_t, HandlerPosition> handlerLastPos;
+    std::map<std::uint32_t, std::uint32_t> handlerStillTicks;
+    std::uint32_t targetedHandler = 0;  // the HANDLER the enemy being stepped attacks
+    original::PlayerControlMemory image;
+    std::filesystem::path dataRoot;
+    original::OriginalHook hooks;       // every run of a console routine goes through this one
+    original::OriginalHook arenaHooks;  // the four state machines once arenaRules is on
+    original::SineTableCopy sineTable{};
+    std::uint32_t tickCount = 0;
+    std::uint32_t aimCooldown = 0;
+    std::map<std::string, std::vector<std::vector<std::uint8_t>>> bundleSections;  // presence: loaded
+    std::map<std::string, std::vector<std::uint32_t>> bundlePalettes;
+    std::map<std::uint32_t, std::uint32_t> groupSections;  // group key -> section index
+    std::map<std::uint32_t, bool> rawGroups;               // group key -> the section holds raw pixels
+    std::map<std::uint32_t, SpriteImage> spriteCache;      // frame key -> decoded frame
+    std::map<std::uint32_t, std::uint32_t> emitterCells;
+    std::uint32_t heldEnemy = 0;
+    std::map<std::uint32_t, std::uint32_t> shotIds;
+    std::set<std::uint32_t> hitShots;
+    std::uint32_t shotCounter = 0;
+    bool blastInProgress = false;
+    bool blastIsType13 = false;
+    bool chainBlastEligible = false;
+    struct QueuedBlast {
+        std::uint32_t object = 0;
+        std::uint32_t argument = 0;
+    };
+    std::vector<QueuedBlast> queuedBlasts;
+    bool arenaRules = false;  // on from the first spawnEnemy of the level
+    std::array<std::uint8_t, 128> stuckTicks{};
+    std::uint32_t latchedLeaper = 0;
+    std::int32_t gripStruggle = 340;
+    std::array<std::uint32_t, 2> overlayFrames{};  // the animation program of each grip overlay slot
+
+    // Set by the Scene at level load while a Dirov'i Ravoder run is active: the Queen then keeps
+    // out of the other enemies' crowd test. (The run's state lives above this library.)
+    bool queensRevengeRun = false;
+
+private:
+    // The filter between the projectile layer and the player damage layer: the acid and
+    // Game Over skulls, and damage meant for the player that goes to a HANDLER ally instead.
+    original::PlayerControlResult filterPlayerDamage(const original::OriginalHook& next, original::PlayerControlMemory& mem,
+                                                     std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
+                                                     std::uint32_t a2);
+    original::PlayerControlResult damageTargetedHandler(std::uint32_t amount);
+    void playSoundAtObject(std::uint32_t sound, std::uint32_t object);
+    bool hasSkull(Skull skull) const { return (skullMask & skullBit(skull)) != 0; }
+    // Runs a console routine through `hooks`.
+    original::PlayerControlResult run(std::uint32_t routine, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
+                                      std::uint32_t a2 = 0);
+    void detonate(std::uint32_t object, std::uint32_t argument);
+    void reportExplosionAt(std::uint32_t object);
 };
 
 }  // namespace morvath
