@@ -10,6 +10,7 @@
 #include "fixtures/error_of.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/sine_table.h"
+#include "enemies/recording_layers.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/player/carried_loot.h"
@@ -25,49 +26,8 @@ using fixtures::LevelBuilder;
 
 constexpr std::uint32_t kNoOneAnswers = 0x123456;
 
-// Each recording layer notes its name and the amount (a0) it passes on, then forwards the call.
-struct Trace {
-    struct Step {
-        std::string layer;
-        std::uint32_t a0;
-    };
-    std::vector<Step> steps;
-
-    std::vector<std::string> layers() const {
-        std::vector<std::string> out;
-        for (const Step& s : steps) out.push_back(s.layer);
-        return out;
-    }
-    std::uint32_t amountAt(const std::string& layer) const {
-        for (const Step& s : steps) {
-            if (s.layer == layer) return s.a0;
-        }
-        return 0xDEAD;
-    }
-};
-
-EnemyChainLayers recordingLayers(Trace& trace) {
-    const auto recorder = [&trace](std::string name) {
-        return [&trace, name](const OriginalHook& next) -> OriginalHook {
-            return [&trace, name, next](PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0,
-                                        std::uint32_t a1, std::uint32_t a2) {
-                trace.steps.push_back({name, a0});
-                return next(mem, routine, a0, a1, a2);
-            };
-        };
-    };
-    EnemyChainLayers layers;
-    layers.enemyAI = [recorder](const OriginalHook& next, bool arena) {
-        return recorder(arena ? "arena AI" : "AI")(next);
-    };
-    layers.enemyRuntime = recorder("runtime");
-    layers.taskScheduler = recorder("scheduler");
-    layers.combat = recorder("combat");
-    layers.weapons = recorder("weapon");
-    layers.projectiles = recorder("projectile");
-    layers.playerDamage = recorder("player damage");
-    return layers;
-}
+using testing::recordingLayers;
+using Trace = testing::ChainTrace;
 
 // A component over recording layers in a blank image.
 struct RecordedComponent {
