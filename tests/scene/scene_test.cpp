@@ -7,6 +7,7 @@
 
 #include "fixtures/service_doubles.h"
 #include "fixtures/temp_root.h"
+#include "original/image/image_layout.h"
 #include "original/runtime/routine_ids.h"
 #include "platform/clock.h"
 #include "platform/scripted_audio_device.h"
@@ -48,6 +49,15 @@ TEST(Scene, FreshSceneHoldsTheDefaults) {
     EXPECT_FALSE(scene.survival.runActive);
     EXPECT_TRUE(scene.routineCounts.empty());
     EXPECT_EQ(scene.banner.countdown, 0u);
+}
+
+TEST(Scene, HoldsTheEnemyComponentOverItsImage) {
+    Scene scene;
+    scene.image().write16(original::layout::kDifficulty, 2);
+    scene.enemies = std::make_unique<KelvarinEnemies>(scene.image(), scene.root);
+    original::PlayerControlMemory view = scene.image();
+    EXPECT_EQ(scene.enemies->hooks(view, original::kRoutineReadDifficulty, 0, 0, 0), 2u)
+        << "the component's routines run on the Scene's image";
 }
 
 TEST(Scene, DestroyingReleasesOnlyWhatWasDrawn) {
