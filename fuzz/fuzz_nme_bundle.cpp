@@ -1,17 +1,56 @@
-// Arbitrary bytes as an enemy bundle: two header bytes choose where a frame starts in each section
-// and how many pixels it has, the rest is the bundle. Every section of a bundle that reads is
-// decoded as a run-length frame from there.
+// Arbitrary bytes as an enemy bundle and a frame group: two selector bytes choose where a frame
+// starts in each section and how many pixels it has; 24 bytes are the group's two frame records;
+// the rest is the bundle. Every section of a bundle that reads is decoded as a run-length frame
+// from there, and the group is matched against the bundle's sections and both frames decoded.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
+#include "enemies/kelvarin_enemies.h"
 #include "enemies/nme_bundle.h"
 #include "enemies/rle_frame.h"
 
+namespace {
+
+constexpr std::size_t kSelectorBytes = 2;
+constexpr std::size_t kRecordBytes = 24;
+constexpr std::uint32_t kGroup = 0x200000;
+
+morvath::KelvarinEnemies& component() {
+    static morvath::original::MappedGameData image;
+    static morvath::KelvarinEnemies enemies(image.view(), "/nonexistent");
+    return enemies;
+}
+
+void matchGroup(const std::uint8_t* records, morvath::NmeBundle bundle) {
+    morvath::KelvarinEnemies& enemies = component();
+    enemies.image.writeBytes(kGroup, {records, kRecordBytes});
+    enemies.spriteCache.clear();
+    enemies.groupSections.clear();
+    enemies.rawGroups.clear();
+    enemies.decodedSpriteFrames = 0;
+    enemies.bundlePalettes.erase("GUARD");
+    if (bundle.palette) enemies.bundlePalettes["GUARD"] = *bundle.palette;
+    enemies.bundleSections["GUARD"] = std::move(bundle.sections);
+    for (const std::uint32_t frame : {kGroup, kGroup + 12}) {
+        try {
+            const morvath::SpriteImage& s = enemies.matchSpriteFrame(11, kGroup, kGroup + kRecordBytes, frame);
+            if (s.pixels.size() != std::size_t{s.width} * s.height) __builtin_trap();
+        } catch (const std::runtime_error&) {
+        } catch (const std::out_of_range&) {  // a bundle without palette
+        }
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
+    if (size < kSelectorBytes + kRecordBytes) return 0;
+    const std::uint8_t* records = data + kSelectorBytes;
+    const std::uint8_t* file = records + kRecordBytes;
     try {
-        const morvath::NmeBundle bundle = morvath::parseNmeBundle({data + 2, size - 2});
+        morvath::NmeBundle bundle = morvath::parseNmeBundle({file, size - kSelectorBytes - kRecordBytes});
         if (bundle.palette && bundle.palette->size() != morvath::kNmePaletteEntries) __builtin_trap();
         for (const auto& section : bundle.sections) {
             const std::uint32_t start = data[0] % (section.size() + 2);
@@ -21,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } catch (const std::runtime_error&) {
             }
         }
+        matchGroup(records, std::move(bundle));
     } catch (const std::runtime_error&) {
     } catch (const std::invalid_argument&) {  // a section identifier without digits
     }

@@ -4,28 +4,43 @@
 
 namespace morvath::fuzz {
 namespace {
-// Two selector bytes (frame start, pixel count / 7), then the bundle.
-fixtures::Bytes withSelector(std::uint8_t start, std::uint8_t pixelsBy7, const fixtures::Bytes& bundle) {
-    fixtures::Bytes seed{start, pixelsBy7};
-    seed.insert(seed.end(), bundle.begin(), bundle.end());
-    return seed;
+
+constexpr std::uint32_t kGroup = 0x200000;
+
+// The two 12-byte frame records of the group as the image holds them.
+fixtures::Bytes groupRecords(original::PlayerControlMemory mem) {
+    fixtures::Bytes records(24);
+    mem.readBytes(kGroup, records);
+    return records;
+}
+
+// Two selector bytes (frame start, pixel count / 7), the group's frame records, then the bundle.
+fixtures::Bytes seed(std::uint8_t start, std::uint8_t pixelsBy7, const fixtures::Bytes& records,
+                     const fixtures::Bytes& bundle) {
+    fixtures::Bytes out{start, pixelsBy7};
+    out.insert(out.end(), records.begin(), records.end());
+    out.insert(out.end(), bundle.begin(), bundle.end());
+    return out;
 }
 
 const SeedRegistration seeds("fuzz_nme_bundle", [] {
     using fixtures::NmeBundleWriter;
-    original::MappedGameData image;  // the sections' frame records need somewhere to go
-    std::vector<fixtures::SpriteFramePixels> frames(3);
+    original::MappedGameData image;
+    std::vector<fixtures::SpriteFramePixels> frames(2);
     frames[0].width = 7;
     frames[1].width = 5;
     frames[1].height = 3;
-    frames[2].indices = {9};
-    const auto raw = fixtures::rawSpriteSection(image.view(), 0x200000, frames);
-    const auto rle = fixtures::rleSpriteSection(image.view(), 0x201000, frames);
+    const auto raw = fixtures::rawSpriteSection(image.view(), kGroup, frames);
+    const fixtures::Bytes rawRecords = groupRecords(image.view());
+    const auto rle = fixtures::rleSpriteSection(image.view(), kGroup, frames);
+    const fixtures::Bytes rleRecords = groupRecords(image.view());
     return std::vector<fixtures::Bytes>{
-        withSelector(0, 1, NmeBundleWriter().palette(fixtures::testPalette()).section(0, raw.section).build()),
-        withSelector(0, 1, NmeBundleWriter().palette(fixtures::testPalette()).section(1, rle.section).build()),
-        withSelector(3, 2, NmeBundleWriter().section(0, {5, 0, 0}).section(2, {4, 3, 0, 0, 1}).chunk("XYZW", {1}).build()),
+        seed(0, 1, rawRecords, NmeBundleWriter().palette(fixtures::testPalette()).section(0, raw.section).build()),
+        seed(0, 1, rleRecords,
+             NmeBundleWriter().palette(fixtures::testPalette()).section(0, {9, 9}).section(1, rle.section).build()),
+        seed(3, 2, rawRecords, NmeBundleWriter().section(0, {5, 0, 0}).section(2, {4, 3, 0, 0, 1}).chunk("XYZW", {1}).build()),
     };
 });
+
 }  // namespace
 }  // namespace morvath::fuzz
