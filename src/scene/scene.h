@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/draw_target.h"
 #include "render/movie_player.h"
+#include "render/frame_rate_meter.h"
 #include "render/render_services.h"
 #include "scene/coop_player.h"
 #include "scene/game_modes.h"
@@ -232,6 +233,7 @@ public:
     Menu menu;
     BitmapFont fontBundleFont;
     BitmapFont panelFont;
+    FrameRateMeter frameRateMeter;  // fed by the main loop after each presented frame
     LevelObjects levelObjects;
     Mission mission;
     std::uint32_t difficulty = 1;  // 0..2
