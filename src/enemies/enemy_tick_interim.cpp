@@ -1,6 +1,5 @@
-// Interim answers of the routines that the enemy tick and the line tests own (the leaper's grip,
-// the heading and route tests). Until those land, every test answers "no" and the grip task does
-// nothing, so enemies neither latch on, nor shoot along a line, nor follow a route.
+// Interim answers of the routines that the enemy tick owns (the leaper's grip). Until those land,
+// no leaper latches on and the grip task does nothing.
 
 #include "enemies/kelvarin_enemies.h"
 
@@ -9,9 +8,5 @@ namespace morvath {
 bool KelvarinEnemies::latchLeaper(std::uint32_t) { return false; }
 
 void KelvarinEnemies::runLeaperTask(std::uint32_t) {}
-
-bool KelvarinEnemies::isHeadingClear(std::uint32_t, std::int32_t, std::uint32_t, bool) { return false; }
-
-bool KelvarinEnemies::routeToPlayer(std::uint32_t, bool) { return false; }
 
 }  // namespace morvath

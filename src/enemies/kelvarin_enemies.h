@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "enemies/enemy_chain.h"
+#include "enemies/enemy_routes.h"
 #include "enemies/sprite_image.h"
 #include "original/image/player_control_memory.h"
 #include "original/player/player_movement.h"
@@ -99,11 +100,17 @@ public:
     // The LEAPER grip overlay of slot 0 or 1 while a LEAPER holds the player.
     const SpriteImage& overlaySprite(std::uint32_t slot);
 
-    // Routines the enemy tick and the line tests answer (see enemy_tick_interim.cpp).
+    // Routines the enemy tick answers (see enemy_tick_interim.cpp).
     bool latchLeaper(std::uint32_t leaper);
     void runLeaperTask(std::uint32_t task);
-    bool isHeadingClear(std::uint32_t enemy, std::int32_t heading, std::uint32_t distance, bool far);
-    bool routeToPlayer(std::uint32_t enemy, bool regroup);
+
+    // Line tests and the route search on the level grid (world coordinates: position + origin).
+    bool isPathClear(std::uint32_t enemy, std::int32_t x0, std::int32_t z0, std::int32_t x1, std::int32_t z1,
+                     bool withHeights);
+    bool isHeadingClear(std::uint32_t enemy, std::int32_t heading, std::uint32_t distance, bool withHeights);
+    // With `fromStartRule` the first step avoids cells other enemies hold (the stuck rule and the
+    // HANDLER allies); the console routines search without it.
+    bool routeToPlayer(std::uint32_t enemy, bool fromStartRule);
 
     // Members in the component's declared order.
     std::uint32_t handlerHitCount = 0;
@@ -185,6 +192,9 @@ public:
     // Set by the Scene at level load while a Dirov'i Ravoder run is active: the Queen then keeps
     // out of the other enemies' crowd test. (The run's state lives above this library.)
     bool queensRevengeRun = false;
+
+    // The route search's buffers, this component's own (two Scenes never share them).
+    EnemyRoutes routes{image, sineTable};
 
 private:
     // The filter between the projectile layer and the player damage layer: the acid and

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "enemies/kelvarin_enemies.h"
 #include "fixtures/enemy_ai_arena.h"
 #include "fixtures/level_builder.h"
 #include "original/enemies/enemy_ai.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"
+#include "original/runtime/routine_ids.h"
 
 namespace morvath {
 namespace {
@@ -378,6 +380,31 @@ TEST(RouteToPlayer, TwoSearchesDoNotShareBuffers) {
     EXPECT_NE(first.routes.stampStorage(), second.routes.stampStorage());
     ASSERT_TRUE(second.routes.routeToPlayer(b.address(), false, false));
     EXPECT_EQ(second.routes.generation(), 1u);
+}
+
+TEST(ComponentLineTests, ConsoleRoutinesGetExactBooleansAndTheQueenRuleFollowsTheRun) {
+    RouteRoom room(LevelBuilder().legend('X', {.type = 20}).grid({"XXXXXX", "X....X", "XXXXXX"}));
+    KelvarinEnemies enemies(room.mem, "/nonexistent");
+    const auto queen = room.enemyAt(1, 1, 0, 0, 7);
+    room.enemyAt(2, 1, 0, 0, 7);  // a second Queen holds the only way on
+    room.playerAt(4, 1);
+    const auto call = [&](std::uint32_t routine, std::uint32_t a1 = 0, std::uint32_t a2 = 0) {
+        PlayerControlMemory view = room.mem;
+        return enemies.hooks(view, routine, queen.address(), a1, a2);
+    };
+    EXPECT_EQ(call(kRoutineLineOfSightFar, 1024, 1024), kResultTrue) << "along +x down the corridor";
+    EXPECT_EQ(call(kRoutineLineOfSightFar, 1024, 8193), 0u);
+    EXPECT_EQ(call(kRoutineLineOfSightNear, 1024, 5462), 0u);
+    EXPECT_EQ(call(kRoutineLineOfSightNear, 0x10000 | 1024, 1024), kResultTrue) << "a1 is read as 16 bits";
+    EXPECT_EQ(call(kRoutineFindPathA), kResultTrue) << "the console's searches run without the start rule";
+
+    EXPECT_FALSE(enemies.routeToPlayer(queen.address(), true));
+    enemies.queensRevengeRun = true;
+    EXPECT_TRUE(enemies.routeToPlayer(queen.address(), true)) << "a Queen may pass a Queen's cell in that run";
+    EXPECT_EQ(enemies.isPathClear(queen.address(), RouteRoom::world(1), RouteRoom::world(1), RouteRoom::world(4),
+                                  RouteRoom::world(1), true),
+              room.routes.isPathClear(queen.address(), RouteRoom::world(1), RouteRoom::world(1), RouteRoom::world(4),
+                                      RouteRoom::world(1), true));
 }
 
 }  // namespace
