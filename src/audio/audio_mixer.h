@@ -21,6 +21,7 @@
 
 #include "audio/mixer_voice.h"
 #include "audio/sound.h"
+#include "audio/sound_bank.h"
 #include "audio/wake_event.h"
 #include "platform/audio_device.h"
 #include "platform/session_log.h"
@@ -62,6 +63,16 @@ public:
 
     // The sound in a slot; empty for an empty or out-of-range slot (mutex held).
     std::shared_ptr<const Sound> slotSound(std::uint32_t slot) const;
+    // Reads, checks and decodes one bank under GameData/PS1/CD once per run: a later call with
+    // the same path text returns the cached entries. A missing file caches an empty list. Throws
+    // what parseSoundBank throws and what readAssetFile throws. Mutex held.
+    const SoundBank& loadBank(const std::filesystem::path& root, const std::string& bankPath);
+    // Stops the music and loads track `track` from GameData/PS1/Music/trackNN.wav; no music for
+    // a track below 2 or a missing file. Starts it when music is enabled. Throws what
+    // parseMusicWav and readAssetFile throw, with musicTrack already set. Mutex held.
+    void loadMusic(const std::filesystem::path& root, const std::string& levelName, std::int32_t track);
+    // Removes the music voice (looping, not exclusive, no emitter). Mutex held.
+    void stopMusicVoice();
     // Removes the voices that match, keeping the order of the others (mutex held).
     template <typename Predicate>
     void removeVoices(Predicate matches) {
@@ -91,7 +102,7 @@ public:
     float listenerAngle = 0.0f;  // radians
     std::vector<MixerVoice> voices;  // in start order
     std::vector<std::shared_ptr<const Sound>> slots;
-    std::map<std::string, std::vector<std::shared_ptr<const Sound>>> bankCache;
+    std::map<std::string, SoundBank> bankCache;  // by the bank's path text, for the whole run
     std::shared_ptr<const Sound> music;
     std::shared_ptr<const Sound> trackerClick;
     std::shared_ptr<const Sound> trackerPing;

@@ -9,8 +9,10 @@
 // again elsewhere.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "audio/audio_mixer.h"
 #include "platform/audio_device.h"
@@ -57,6 +59,29 @@ public:
     void setHeadphoneMode(bool on);
     // World x and z of the listener and its facing in radians.
     void setListener(float x, float y, float angle);
+
+    // Fills the 111 sound slots for a level: the permanent bank in 0..40, the level's bank (from
+    // level_sfx.txt) in 41..110, the Survival creature banks in the gaps of 45..81, and the two
+    // special cases; then loads the music track. `unused` has no effect. Stops every voice.
+    // Throws on a broken bank or music file; the slots then hold what was copied so far.
+    void loadLevelSounds(const std::filesystem::path& root, const std::string& levelCode, std::int32_t musicTrack,
+                         bool unused, bool queensRevenge);
+
+    // Loads a music track (below 2: none) and starts it when music is enabled; `levelName` has
+    // no effect. Throws on a broken file.
+    void playMusic(const std::filesystem::path& root, const std::string& levelName, std::int32_t track);
+    // Stores the flag and (re)starts the loaded track from its beginning when on, silences it when off.
+    void setMusicEnabled(bool enabled);
+    // The last requested track whose file exists, 0 for none.
+    std::int32_t musicTrack() const;
+    bool hasMusic() const;
+
+    // Starts a movie's sound track from its .pcm file, replacing any other; throws "Invalid movie
+    // PCM" (and what readAssetFile throws).
+    void playMovieAudio(const std::filesystem::path& pcmPath);
+    void stopMovieAudio();
+    // The movie voice stands still while set.
+    void setMoviePaused(bool paused);
 
     std::uint64_t soundSlotCount() const;
     bool hasSound(std::uint32_t slot) const;

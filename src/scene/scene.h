@@ -152,6 +152,10 @@ public:
 
     // Appends a movie name to the back of the queue while movies are enabled; nothing otherwise.
     void queueMovie(const std::string& name);
+    // Keeps the music in step with the screen: the front-end menu without a game plays track 2,
+    // play and the pause menu the level's track (silent while the mission brief shows). Loads a
+    // track only when the screen changes between menu and play. Throws on a broken music file.
+    void updateMusic();
 
     // Members in construction order; destruction runs in reverse.
     std::uint32_t exterminationStage = 0;  // 0 outside Extermination, 1..4 inside
@@ -186,6 +190,10 @@ public:
     std::deque<std::string> movieQueue;  // names such as "INTRO", first in first out
     bool moviesEnabled = false;          // ordinary runs queue movies; self-checks do not
     bool moviePlaying = false;           // a movie from the queue is open and shown
+
+    // What updateMusic applied last; every level load sets both to 0.
+    std::uint8_t menuMusicState = 0;  // 1: the front-end menu's music, 0: the level's
+    std::uint8_t musicState = 0;      // the enabled state
 
     original::MappedGameData mappedGameData;
 
