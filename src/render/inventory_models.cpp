@@ -74,14 +74,44 @@ void drawTriangle(Raster& raster, const TextureSet& textures, std::uint32_t key,
     if (std::abs(area) < kFlatArea) return;  // both windings are drawn
 
     const auto clampRow = [](double v, int last) { return static_cast<int>(std::clamp(v, -1.0, last + 1.0)); };
-    const int top = std::max(0, clampRow(std::floor(std::min({P.y, Q.y, R.y})), raster.height));
-    const int bottom = std::min(raster.height - 1, clampRow(std::ceil(std::max({P.y, Q.y, R.y})), raster.height));
+    const double minY = std::min({P.y, Q.y, R.y});
+    const double maxY = std::max({P.y, Q.y, R.y});
+    const int top = std::max(0, clampRow(std::floor(minY), raster.height));
+    const int bottom = std::min(raster.height - 1, clampRow(std::ceil(maxY), raster.height));
     const int left = std::max(0, clampRow(std::floor(std::min({P.x, Q.x, R.x})), raster.width));
     const int right = std::min(raster.width - 1, clampRow(std::ceil(std::max({P.x, Q.x, R.x})), raster.width));
 
+    // The texture page once per triangle; reads clamp to it as TextureSet::pixel does.
+    const auto image = textures.images.find(key);
+    const std::uint32_t* page = image == textures.images.end() ? nullptr : image->second.data();
+    const auto texelAt = [page](double u, double v) {
+        if (page == nullptr) return TextureSet::kUnknownImagePixel;
+        // Held before the conversion, so that it stays defined.
+        const auto coordinate = [](double t) { return static_cast<int>(std::clamp(std::trunc(t), 0.0, 255.0)); };
+        return page[coordinate(v) * TextureSet::kSide + coordinate(u)];
+    };
+
+    const Corner* corners[3] = {&p, &q, &r};
     for (int row = top; row <= bottom; ++row) {
         const double y = row;
-        for (int col = left; col <= right; ++col) {
+        // Only columns near the triangle's span on this row can pass the test below; a pixel
+        // of margin keeps those the test decides by rounding.
+        const double spanY = std::clamp(y, minY, maxY);
+        double spanLeft = std::numeric_limits<double>::infinity();
+        double spanRight = -spanLeft;
+        for (int e = 0; e < 3; ++e) {
+            const ProjectedVertex& a = corners[e]->at;
+            const ProjectedVertex& b = corners[(e + 1) % 3]->at;
+            if (spanY < std::min(a.y, b.y) || spanY > std::max(a.y, b.y)) continue;
+            const double x0 = a.y == b.y ? a.x : a.x + (b.x - a.x) * (spanY - a.y) / (b.y - a.y);
+            const double x1 = a.y == b.y ? b.x : x0;
+            spanLeft = std::min({spanLeft, x0, x1});
+            spanRight = std::max({spanRight, x0, x1});
+        }
+        if (!(spanLeft <= spanRight)) continue;
+        const int from = std::max(left, clampRow(std::floor(spanLeft) - 1, raster.width));
+        const int to = std::min(right, clampRow(std::ceil(spanRight) + 1, raster.width));
+        for (int col = from; col <= to; ++col) {
             const double x = col;
             // Each weight from its own edge, so that the edge two triangles share gives exactly
             // opposite values in both and no pixel along it is lost to rounding.
@@ -96,9 +126,7 @@ void drawTriangle(Raster& raster, const TextureSet& textures, std::uint32_t key,
             if (!(z < raster.depth[at])) continue;
             const double u = (p.texture.u * wP / P.depth + q.texture.u * wQ / Q.depth + r.texture.u * wR / R.depth) * z;
             const double v = (p.texture.v * wP / P.depth + q.texture.v * wQ / Q.depth + r.texture.v * wR / R.depth) * z;
-            // Texel reads clamp to the page; holding the value first keeps the conversion defined.
-            const auto texelCoordinate = [](double t) { return static_cast<int>(std::trunc(std::clamp(t, -1.0, 256.0))); };
-            const std::uint32_t texel = textures.pixel(key, texelCoordinate(u), texelCoordinate(v));
+            const std::uint32_t texel = texelAt(u, v);
             if ((texel >> 24) == 0) continue;
             raster.colour[at] = texel;
             raster.depth[at] = z;
