@@ -4,6 +4,7 @@
 #include "audio/kelvarin_audio.h"
 #include "fixtures/error_of.h"
 #include "fixtures/movie_writer.h"
+#include "fixtures/sound_installation.h"
 #include "fixtures/temp_root.h"
 
 namespace morvath {
@@ -44,6 +45,17 @@ TEST(MovieAudio, OneMovieVoiceAtATime) {
     audio.stopMovieAudio();
     ASSERT_EQ(m.voices.size(), 1u);
     EXPECT_FALSE(m.voices[0].movie);
+}
+
+TEST(MovieAudio, TheInstallationsMoviePlaysItsTrack) {
+    TempRoot root;
+    fixtures::SoundInstallation(root).movie("INTRO", 441).movie("LEGAL", 0).write();
+    KelvarinAudio audio{std::unique_ptr<plat::AudioDevice>{}};
+    audio.playMovieAudio(root.path() / "GameData/PS1/Movies/INTRO.pcm");
+    ASSERT_EQ(audio.mixer->voices.size(), 1u);
+    EXPECT_EQ(audio.mixer->voices[0].sound->frameCount(), 441u);
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "GameData/PS1/Movies/LEGAL.pcm"));
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "GameData/PS1/Movies/LEGAL.bgra"));
 }
 
 TEST(MovieAudio, BadTracksAreRefusedAndLeaveTheVoicesAlone) {

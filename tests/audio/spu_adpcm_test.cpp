@@ -3,6 +3,7 @@
 // sound ends.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "audio/spu_adpcm.h"
@@ -52,6 +53,8 @@ const BlockCase kBlockCases[] = {
     {"filter7_acts_as_0", {kHistory4096, AdpcmBlock::filled(-1, 12, 7)}, 28, {-1, -1, -1}},
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
 class AdpcmBlocks : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(AdpcmBlocks, DecodeToTheHandComputedSamples) {
@@ -87,6 +90,8 @@ const EndCase kEndCases[] = {
     {"loop_and_repeat_flags_do_not_end", {0x04, 0x02, 0x06}, 0, 84},
     {"end_flag_with_loop_bits_ends", {0x07, 0}, 0, 28},
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class AdpcmEnd : public ::testing::TestWithParam<EndCase> {};
 
