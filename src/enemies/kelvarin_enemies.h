@@ -34,11 +34,20 @@ static_assert(sizeof(TracerSegment) == 16);
 // Survival skulls the enemy component applies, by bit index of its skull mask.
 enum class Skull : std::uint32_t {
     Acid = 0,            // enemy acid deals twice the damage
+    Crippled = 1,        // the player moves at three quarters of the speed
     GunMalfunction = 3,
     Exoskeleton = 4,     // enemies spawn with 25% more health
+    TriggerFinger = 5,   // weapons fire and animate faster
+    ElectricBoots = 6,   // the player moves at twice the speed
+    InfiniteAmmo = 7,
     Shrunk = 8,          // enemies spawn half or double size
     RocketMan = 9,
+    OneLife = 10,
+    NoResupply = 11,     // only the run's set-up places supplies
+    Swarm = 12,          // a quarter more of the small kinds in every wave
     ChainReaction = 13,  // an object blast may go off twice
+    LeaperParty = 14,    // every third small enemy is a LEAPER
+    LuckyDip = 15,       // every wave starts with a random owned weapon, refilled
     GameOverMan = 16,    // enemies deal double damage
 };
 constexpr std::uint32_t skullBit(Skull skull) { return 1u << static_cast<std::uint32_t>(skull); }

@@ -32,6 +32,7 @@
 #include "scene/game_modes.h"
 #include "scene/menu.h"
 #include "scene/replay_file.h"
+#include "scene/survival_waves.h"
 #include "world/assets/obj_model.h"
 #include "world/assets/texture_set.h"
 #include "world/collision/player_collision.h"
@@ -156,6 +157,22 @@ public:
     // play and the pause menu the level's track (silent while the mission brief shows). Loads a
     // track only when the screen changes between menu and play. Throws on a broken music file.
     void updateMusic();
+
+    // Survival rules, once per simulation step after the tick: the run's end, the Queen's hiss,
+    // timed supplies, kills and drops, the spawn doors, the wave spawner and the end of each wave.
+    void tickRules();
+    void startSurvivalWave(std::uint32_t wave);
+    bool spawnSurvivalEnemy(std::uint32_t kind, std::uint32_t strength, std::uint32_t x, std::uint32_t z,
+                            int direction);
+    void placeSurvivalSupplies(bool forced);
+    void dropWaveSupplies();
+    void dropQueenSupplies(std::int32_t x, std::int32_t z);
+    // Places a supply pickup on an arena cell unless `limit` pickups lie on the level already or
+    // one lies on that cell; false when nothing was placed.
+    bool placeSupplyAt(SupplyEntry entry, std::int32_t x, std::int32_t z, std::uint32_t limit);
+    // Removes corpses the run has seen (those that died before wave `beforeWave`, all for 0), at
+    // most `limit` of them.
+    void clearDeadEnemies(std::uint32_t beforeWave, std::uint32_t limit);
 
     // Members in construction order; destruction runs in reverse.
     std::uint32_t exterminationStage = 0;  // 0 outside Extermination, 1..4 inside
@@ -310,6 +327,15 @@ public:
     ArenaSpans arenaSpans;         // the Survival arena's throne shape
 
     SurvivalState survival;
+
+    // Per-group scratch of the Survival rules, kept so a step allocates nothing once warm.
+    struct SurvivalGroupScratch {
+        std::uint32_t inside = 0;  // living enemies in the group's cells or doorway
+        bool playerInside = false;
+        bool spawned = false;      // in this spawn pass
+        std::vector<std::uint8_t> cellTaken;
+    };
+    std::vector<SurvivalGroupScratch> survivalGroups;
 };
 
 }  // namespace morvath
