@@ -4,13 +4,13 @@
 
 #include "enemies/weapon_bundle.h"
 #include "fixtures/error_of.h"
-#include "weapons_rig.h"
+#include "fixtures/weapons_rig.h"
 
 namespace morvath {
 namespace {
 
 using testing::errorOf;
-using testing::WeaponsRig;
+using fixtures::WeaponsRig;
 using L = WeaponComponentLayout;
 
 constexpr std::uint8_t kPistolBit = 4, kShotgunBit = 8, kCarbineBit = 16, kFlameBit = 32, kAutogunBit = 64;

@@ -4,7 +4,7 @@
 
 #include "fixtures/error_of.h"
 #include "original/enemies/enemy_record.h"
-#include "weapons_rig.h"
+#include "fixtures/weapons_rig.h"
 #include "world/assets/texture_set.h"
 
 namespace morvath {
@@ -12,7 +12,7 @@ namespace {
 
 using fixtures::trackerLayout;
 using testing::errorOf;
-using testing::WeaponsRig;
+using fixtures::WeaponsRig;
 using E = original::EnemyRecordLayout;
 
 // The scope pixel the tracker bundle gives at page (x, y): half brightness, alpha 128; 0 where

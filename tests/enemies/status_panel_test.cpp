@@ -4,14 +4,14 @@
 
 #include "fixtures/error_of.h"
 #include "fixtures/sprite_picture.h"
-#include "weapons_rig.h"
+#include "fixtures/weapons_rig.h"
 
 namespace morvath {
 namespace {
 
 using fixtures::panelLayout;
 using testing::errorOf;
-using testing::WeaponsRig;
+using fixtures::WeaponsRig;
 using L = WeaponComponentLayout;
 
 constexpr std::uint32_t kBlack = 0xFF000000, kGreen = 0xFF20FF20, kRed = 0xFFD83024, kExtraBar = 0xFF5A9A9C;
