@@ -170,7 +170,7 @@ void Scene::tickRules() {
             ++run.dropCounter;
             const SupplyEntry entry =
                 medikit ? survival::kDropMedikit
-                        : survival::kWeaponAmmo[std::min<std::uint32_t>(weapons.selectedWeapon, survival::kWeaponCount - 1)];
+                        : survival::kWeaponAmmo[std::min<std::uint32_t>(weapons.weapon, survival::kWeaponCount - 1)];
             placeSupplyAt(entry, cell.x, cell.z, survival::kDropLimit);
             continue;
         }
@@ -315,7 +315,7 @@ void Scene::startSurvivalWave(std::uint32_t wave) {
             const std::uint32_t w = owned[original::nextRandom(mem) % count];
             const SupplyEntry ammo = survival::kWeaponAmmo[w];
             original::givePickup(mem, ammo.item, ammo.first, ammo.second);
-            weapons.selectedWeapon = w;
+            weapons.weapon = w;
         }
     }
 
