@@ -31,6 +31,11 @@ struct TracerSegment {
 };
 static_assert(sizeof(TracerSegment) == 16);
 
+// The player's position as the image holds it: i16 world units from the grid origin.
+struct PlayerPosition {
+    std::int16_t x = 0, y = 0, z = 0;
+};
+
 // Survival skulls the enemy component applies, by bit index of its skull mask.
 enum class Skull : std::uint32_t {
     Acid = 0,            // enemy acid deals twice the damage
@@ -120,6 +125,24 @@ public:
     // With `fromStartRule` the first step avoids cells other enemies hold (the stuck rule and the
     // HANDLER allies); the console routines search without it.
     bool routeToPlayer(std::uint32_t enemy, bool fromStartRule);
+
+    // Squad allies: the HANDLERs of the Extermination squad, stepped by the program itself.
+    // Turns a record into an ally with four times its health as the tracked maximum (at least 4).
+    void makeHandler(std::uint32_t enemy);
+    // Heals every ally that is not down by two fifths of its maximum, up to the maximum.
+    void regenerateHandlers();
+    // Puts a downed ally back on its feet with a third of its maximum; false when it is not down.
+    bool reviveHandler(std::uint32_t ally);
+    // Puts every ally on a free cell around `position` (or on the position itself).
+    void relocateHandlers(const PlayerPosition& position);
+    // Moves the ally to the first free cell in the square rings `firstRing`..4 around `position`.
+    bool findFreeCell(std::uint32_t ally, const PlayerPosition& position, std::uint32_t firstRing);
+    // The ally a creature attacks instead of the player (0: the player), kept for 15 ticks.
+    std::uint32_t chooseEnemyTarget(std::uint32_t enemy, const PlayerPosition& player, std::uint32_t playerHealth);
+    // One tick of one ally: down, firing, chasing, following in formation, standing; its pose.
+    void tickHandler(std::uint32_t ally, const PlayerPosition& player);
+    // Clears the mark (13 or 14) an object left in the record's cell.
+    void clearCellMark(std::uint32_t record);
 
     // Members in the component's declared order.
     std::uint32_t handlerHitCount = 0;
@@ -212,6 +235,12 @@ private:
                                                      std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
                                                      std::uint32_t a2);
     original::PlayerControlResult damageTargetedHandler(std::uint32_t amount);
+    std::uint32_t handlerMaximum(std::uint32_t ally) const;
+    bool isActiveHandler(std::uint32_t record) const {
+        return handlerMaxHealth.count(record) != 0 && downedHandlers.count(record) == 0;
+    }
+    // tickHandler's walk toward a goal; true when a route was found.
+    bool walkHandlerToward(std::uint32_t ally, std::int32_t goalX, std::int32_t goalZ);
     void playSoundAtObject(std::uint32_t sound, std::uint32_t object);
     bool hasSkull(Skull skull) const { return (skullMask & skullBit(skull)) != 0; }
     // Runs a console routine through `hooks`.
