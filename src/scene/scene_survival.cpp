@@ -48,16 +48,6 @@ constexpr std::uint32_t kCorpseAcidType = original::cell_type::kMildCorrosiveFlo
 constexpr std::uint8_t kQueenKind = static_cast<std::uint8_t>(original::EnemyKind::Queen);
 constexpr std::uint8_t kLastScoredKind = static_cast<std::uint8_t>(original::EnemyKind::Handler);
 
-// The CarriedLoot ownership bit of each weapon, in weapon order.
-constexpr std::array<std::uint16_t, survival::kWeaponCount> kOwnedBits = {
-    original::CarriedLootLayout::kOwnsPistol, original::CarriedLootLayout::kOwnsShotgun,
-    original::CarriedLootLayout::kOwnsCarbine, original::CarriedLootLayout::kOwnsAutogun,
-    original::CarriedLootLayout::kOwnsFlamethrower};
-
-bool ownsWeapon(original::PlayerControlMemory mem, std::uint32_t weapon) {
-    return (original::CarriedLoot(mem).flags() & kOwnedBits[weapon]) != 0;
-}
-
 // The last wave through which a weapon's reserve cell stays empty, by weapon (the pistol's has none).
 std::uint32_t reserveLockedThrough(std::uint32_t weapon) {
     for (const survival::WeaponUnlock& u : survival::kWeaponUnlocks) {
@@ -296,7 +286,7 @@ void Scene::startSurvivalWave(std::uint32_t wave) {
 
     original::PlayerControlMemory mem = image();
     for (const survival::WeaponUnlock& u : survival::kWeaponUnlocks) {
-        if (wave != u.wave || ownsWeapon(mem, u.weapon)) continue;
+        if (wave != u.wave || weapons.ownsWeapon(u.weapon)) continue;
         bool placed = u.weapon < pack.reserveAmmo.size() &&
                       placeSupplyAt(u.entry, pack.reserveAmmo[u.weapon].x, pack.reserveAmmo[u.weapon].z,
                                     survival::kUnlockLimit);
@@ -309,13 +299,14 @@ void Scene::startSurvivalWave(std::uint32_t wave) {
         std::array<std::uint32_t, survival::kWeaponCount> owned{};
         std::uint32_t count = 0;
         for (std::uint32_t w = 0; w < survival::kWeaponCount; ++w) {
-            if (ownsWeapon(mem, w)) owned[count++] = w;
+            if (weapons.ownsWeapon(w)) owned[count++] = w;
         }
         if (count != 0) {
             const std::uint32_t w = owned[original::nextRandom(mem) % count];
             const SupplyEntry ammo = survival::kWeaponAmmo[w];
             original::givePickup(mem, ammo.item, ammo.first, ammo.second);
-            weapons.weapon = w;
+            weapons.selectWeapon(w);
+            weapons.refreshRounds();
         }
     }
 
@@ -384,9 +375,8 @@ void Scene::placeSurvivalSupplies(bool forced) {
     const LevelPack& pack = run.pack;
     if (run.isDirovRavoder() || (!forced && run.hasSkull(Skull::NoResupply))) return;
 
-    original::PlayerControlMemory mem = image();
     for (std::uint32_t i = 0; i < survival::kWeaponCount && i < pack.reserveAmmo.size(); ++i) {
-        if (ownsWeapon(mem, i)) {
+        if (weapons.ownsWeapon(i)) {
             placeSupplyAt(survival::kWeaponAmmo[i], pack.reserveAmmo[i].x, pack.reserveAmmo[i].z,
                           survival::kTimedSupplyLimit);
         }
@@ -396,7 +386,7 @@ void Scene::placeSurvivalSupplies(bool forced) {
     std::array<SupplyEntry, survival::kWeaponCount> choice{};
     std::uint32_t count = 0;
     for (std::uint32_t w = 0; w < survival::kWeaponCount; ++w) {
-        if (ownsWeapon(mem, w)) choice[count++] = survival::kWeaponAmmo[w];
+        if (weapons.ownsWeapon(w)) choice[count++] = survival::kWeaponAmmo[w];
     }
     if (count == 0) choice[count++] = survival::kWeaponAmmo[0];
     const std::uint32_t b = run.runTicks / kResupplyTicks + run.wave;
@@ -408,15 +398,14 @@ void Scene::placeSurvivalSupplies(bool forced) {
 void Scene::dropWaveSupplies() {
     SurvivalState& run = survival;
     const LevelPack& pack = run.pack;
-    original::PlayerControlMemory mem = image();
     const bool even = run.wave % 2 == 0;
 
     std::vector<SupplyEntry> entries;
     entries.push_back({static_cast<std::uint8_t>(even ? 18 : 19), static_cast<std::uint8_t>(even ? 50 : 100), 0});
     for (std::uint32_t w = 0; w < survival::kWeaponCount; ++w) {
-        if (ownsWeapon(mem, w)) entries.push_back(survival::kWeaponAmmo[w]);
+        if (weapons.ownsWeapon(w)) entries.push_back(survival::kWeaponAmmo[w]);
     }
-    if (ownsWeapon(mem, 2)) entries.push_back(survival::kWaveGrenades);
+    if (weapons.ownsWeapon(2)) entries.push_back(survival::kWaveGrenades);
     entries.push_back(survival::kWaveMedikit);
 
     auto lockedReserve = [&](const ArenaCell& cell) {

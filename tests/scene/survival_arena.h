@@ -45,6 +45,7 @@ struct SurvivalArena {
         scene.loadLevelMap();
         scene.placePlayerAtStart();
         scene.pickups.load(scene.image());
+        scene.weapons.image = scene.image();
         scene.enemies = std::make_unique<KelvarinEnemies>(scene.image(), root.path());
         scene.enemies->setupLevelEnemies(0);
 
