@@ -1,6 +1,7 @@
 #include "render/movie_player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "core/little_endian.h"
@@ -107,9 +108,10 @@ void MoviePlayer::advance(double seconds, bool running) {
 
 std::uint32_t MoviePlayer::frameIndexAt(double seconds) const {
     if (frameCount == 0 || scale == 0) return 0;
-    const double index = static_cast<double>(rate) * seconds / scale;
+    // The integer part of the frame position; a negative one (and not-a-number) wraps past the
+    // last frame as an unsigned count would, so it shows the last frame, as does anything beyond.
+    const double index = std::trunc(static_cast<double>(rate) * seconds / scale);
     const std::uint32_t last = frameCount - 1;
-    // Not-a-number and anything outside 0..last (a negative time included) shows the last frame.
     if (!(index >= 0.0 && index < last)) return last;
     return static_cast<std::uint32_t>(index);
 }

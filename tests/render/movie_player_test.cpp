@@ -124,6 +124,27 @@ TEST(MovieClock, StandsStillInTheBackgroundAndNeverRunsBack) {
     EXPECT_EQ(player.frameIndexAt(1.0), 15u);
 }
 
+TEST(MovieClock, TheFrameIsTheIntegerPartOfTheClockCappedAtTheLast) {
+    TempRoot root;
+    const auto movie = writeMovie(root, "M", {1, 1, 15, 1, 30, 30});
+    MoviePlayer player;
+    ASSERT_TRUE(player.open(movie.header));
+    const struct {
+        const char* name;
+        double seconds;
+        std::uint32_t frame;
+    } cases[] = {
+        {"start", 0.0, 0},
+        {"just before the second frame", 0.0666, 0},
+        {"second frame", 1.0 / 15, 1},
+        {"last frame", 1.999, 29},
+        {"past the end holds the last", 50.0, 29},
+        {"a fraction before 0 still has integer part 0", -0.01, 0},
+        {"a whole frame before 0 is negative: capped to the last", -0.1, 29},
+    };
+    for (const auto& c : cases) EXPECT_EQ(player.frameIndexAt(c.seconds), c.frame) << c.name;
+}
+
 TEST(MoviePlacement, FourThreeBoxThenTheMoviesOwnAspect) {
     const struct {
         const char* name;
