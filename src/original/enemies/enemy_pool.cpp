@@ -59,7 +59,8 @@ bool modeFlagSet(PlayerControlMemory mem) { return mem.read8(layout::kNonCampaig
 std::int16_t low16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
 // The kind set-up of a spawn: creates the task and starts what the kind starts. Returns the
-// task, or 0 when the task pool is full (the set-up then stops there).
+// task, or 0 when the task pool is full. The set-up then stops there, except that a hazard
+// still takes its body, height and facing.
 std::uint32_t setUpKind(const EnemyRecord& r, const EnemyKindInfo& info, const HookCall& chain, std::int16_t& x,
                         std::int16_t& y, std::int16_t& z) {
     const PlayerControlMemory mem = r.memory();
@@ -70,8 +71,9 @@ std::uint32_t setUpKind(const EnemyRecord& r, const EnemyKindInfo& info, const H
     auto startSequence = [&](std::uint32_t sequence) { chain.call(kRoutineStartAnimationSequence, r.address(), sequence); };
 
     if (isEnemyHazard(kind)) {
+        // A hazard's body, height and facing are set whether or not its task was made; only
+        // the task's own words wait for one.
         const std::uint32_t task = createTask(info.taskRoutine);
-        if (task == 0) return 0;
         r.setHalfWidthX(info.halfWidthX);
         r.setBodyHeight(info.bodyHeight);
         r.setHalfWidthZ(info.halfWidthZ);
@@ -87,6 +89,7 @@ std::uint32_t setUpKind(const EnemyRecord& r, const EnemyKindInfo& info, const H
             r.setRecoveryTimer(0);
         }
         r.setHeading(static_cast<std::uint16_t>((r.heading() & 0xFFF) ^ 0x800));  // hazards face away
+        if (task == 0) return 0;
         const TaskRecord t(mem, task);
         t.setWord(1, 0);
         t.setWord(2, kTaskNoTarget);

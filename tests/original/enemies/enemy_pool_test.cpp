@@ -310,6 +310,35 @@ TEST(SpawnEnemyRecord, HazardsTakeTheirHeightStepAndFaceAway) {
     }
 }
 
+TEST(SpawnEnemyRecord, AHazardWithoutATaskStillTakesItsBodyHeightAndFacing) {
+    struct Case {
+        const char* name;
+        std::uint8_t kind, step;
+        std::int16_t y;
+        std::uint8_t drop;
+    } cases[] = {
+        {"a floor hazard", 16, 3, 128 + 32 + 96, 255},
+        {"a hanging hazard", 18, 0xFE, 1280 - 320 - 64, 0xFE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnemyRoom room(waitingSpawns({{.kind = c.kind, .column = 2, .row = 3, .facing = 2, .strength = 1, .drop = c.step}}));
+        room.setupSpawns();
+        room.mem.write32(layout::kTaskFreeHead, 0);
+
+        EXPECT_EQ(room.call(kRoutineSpawnEnemyRecord, 0), 0u);
+        EXPECT_EQ(room.free().front(), record(127)) << "the record goes back";
+        const auto r = room.enemy(record(127));
+        EXPECT_EQ(r.heading(), 3072) << "facing 2 (1024) reversed";
+        EXPECT_EQ(r.y(), c.y);
+        EXPECT_EQ(r.dropEntry(), c.drop);
+        EXPECT_EQ(r.recoveryTimer(), 0);
+        EXPECT_EQ(r.halfWidthX(), 256);
+        EXPECT_EQ(r.bodyHeight(), 768);
+        EXPECT_EQ(r.halfWidthZ(), 256);
+    }
+}
+
 TEST(SpawnEnemyRecord, SynthUnderTheModeRulesStartsItsOwnSequenceAndAnimation) {
     EnemyRoom room(waitingSpawns({{.kind = 13, .column = 2, .row = 3, .facing = 0, .strength = 1}}));
     room.setupSpawns();
