@@ -280,6 +280,7 @@ private:
             }
             return;
         }
+        if (phase() > kQueenRising) return;  // no phase of hers: nothing more
         // Hit while resting or rising: she rises instead of fighting back.
         setPhase(kQueenRisen);
         startSequence(10);

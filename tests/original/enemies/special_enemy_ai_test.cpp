@@ -450,6 +450,7 @@ TEST(QueenAI, HitWhenRisenSheFightsBack) {
         {"risen and close: attacks", 2, 0, {}, 5, 3, 60, 0},
         {"ready and out of line: path C", 3, 2, {kRoutineFindPathC}, 3, 3, 60, 0},
         {"ready with nothing: idles 8", 3, 3, {}, 0, 3, 0, 8},
+        {"a phase past ready: stays hurt", 4, 0, {}, 6, 4, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
