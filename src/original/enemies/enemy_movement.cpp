@@ -178,10 +178,12 @@ std::int32_t axisMove(PlayerControlMemory mem, const EnemyRecord& r, const Enemy
     }
     std::int32_t result = retreatLimit(g, h, t);
     if (crowd) result = std::clamp(result, std::min(f, g), std::max(f, g));
-    // A retreat never ends in a cell that would stop the enemy: a move blocked by a side test
-    // point inside its own cell retreats into the cell behind it, which may be a wall; and a
-    // step longer than a cell at the grid's edge would leave the grid.
-    if (result != f && blockedCell(onAxis(axis, result, o))) return f;
+    // A retreat never ends in another cell that would stop the enemy: a move blocked by a side
+    // test point inside its own cell retreats into the cell behind it, which may be a wall; and
+    // a step longer than a cell at the grid's edge would leave the grid. Within its own cell the
+    // enemy retreats whatever the cell holds.
+    const bool ownCell = (result >> kCellShift) == (f >> kCellShift);
+    if (result != f && !ownCell && blockedCell(onAxis(axis, result, o))) return f;
     return result;
 }
 

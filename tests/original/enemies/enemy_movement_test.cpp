@@ -147,6 +147,17 @@ TEST(MoveEnemy, ARetreatNeverEndsInAWall) {
     }
 }
 
+TEST(MoveEnemy, ARetreatWithinItsOwnCellIsTakenThoughTheCellIsHeld) {
+    // A dying enemy (state 7) leaves its cell's mark alone, so its own cell still reads as held.
+    // Blocked by the wall ahead, it stops 201 before the wall, inside that cell.
+    EnemyRoom room(row3("....X..."));
+    const auto e = room.records.enemy({.kind = 6, .x = inColumn3(100), .z = kRowCentre, .aiState = 7});
+    ASSERT_EQ(room.mem.read8(room.cell(3, kRow) + GridCellLayout::kOccupant), 6);
+    e.setVelocityX(250);
+    move(room, e);
+    EXPECT_EQ(e.x(), -201);
+}
+
 TEST(MoveEnemy, CrowdTestStopsAnApproachButNotASeparation) {
     struct Case {
         const char* name;
