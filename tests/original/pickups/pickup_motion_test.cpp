@@ -68,6 +68,19 @@ TEST_F(PickupMotionTest, ALaunchedPickupFallsBouncesAndRests) {
     EXPECT_EQ(record(r).velocityY(), 0);
 }
 
+TEST_F(PickupMotionTest, APickupLandsAndRestsAtItsOwnKindsHeight) {
+    mem.write16(PickupPoolLayout::kKindHeights + 2 * 20, 30);
+    mem.write16(PickupPoolLayout::kKindHeights + 2 * 12, 100);
+    const std::uint32_t landing = yard.place({.kind = 20, .column = 3, .row = 3, .vy = -2, .bounce = 8});
+    const std::uint32_t sliding = yard.place({.kind = 12, .column = 3, .row = 6, .vx = 10});
+    record(landing).setY(31);  // one above its rest: the step of -2 lands it
+    move(landing);
+    move(sliding);
+    EXPECT_EQ(record(landing).y(), 30);
+    EXPECT_EQ(record(landing).velocityY(), 0);
+    EXPECT_EQ(record(sliding).y(), 100);
+}
+
 TEST_F(PickupMotionTest, TheFirstLandingStopsTheSlide) {
     const std::uint32_t r = yard.place({.column = 3, .row = 6, .vx = 20, .vy = -2, .vz = -10, .bounce = 32});
     record(r).setY(kRest + 1);

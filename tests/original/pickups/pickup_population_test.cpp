@@ -59,6 +59,22 @@ TEST(PickupPopulationTest, LevelStartEntriesBecomeRestingRecordsInReverseTableOr
     EXPECT_EQ(level.entry(1).counter(), 0) << "every counter starts at 0";
 }
 
+TEST(PickupPopulationTest, APlacedPickupStandsAtItsOwnKindsHeight) {
+    Populated level(LevelBuilder()
+                        .size(4, 4)
+                        .pickup({.column = 0, .kind = k::kMedikit})
+                        .pickup({.column = 1, .kind = k::kPlacedDermPatch}));
+    const PlayerControlMemory mem = level.yard.mem;
+    mem.write16(PL::kKindHeights + 2 * k::kMedikit, 10);
+    mem.write16(PL::kKindHeights + 2 * k::kDermPatch, 40);
+    mem.write16(PL::kKindHeights + 2 * k::kPlacedDermPatch, 90);
+    level.populate();
+    const auto placed = fixtures::activePickups(mem);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0].y, 40) << "kind 24 is placed as 21, with 21's height";
+    EXPECT_EQ(placed[1].y, 10);
+}
+
 TEST(PickupPopulationTest, WaitingEntriesAreCountedButNotPlaced) {
     Populated level(LevelBuilder()
                         .size(4, 4)

@@ -474,6 +474,34 @@ TEST_F(PlacementTest, SpawnAtObjectThrowsTheContentsTheWayTheObjectFaces) {
     }
 }
 
+TEST_F(PlacementTest, EveryPickupRestsAtItsOwnKindsHeight) {
+    // Distinct heights, so that a height read for another kind shows (kind 24 is placed as 21).
+    const auto setHeight = [&](std::uint8_t kind, std::int16_t height) {
+        mem.write16(PickupPoolLayout::kKindHeights + 2 * kind, static_cast<std::uint16_t>(height));
+    };
+    setHeight(k::kDermPatch, 40);
+    setHeight(k::kPlacedDermPatch, 90);
+    setHeight(k::kGrenades, 12);
+    setHeight(k::kMedikit, 7);
+
+    pickups.advancePlacement(3, 0);
+    EXPECT_EQ(fixtures::activePickups(mem).front().y, 4 * 32 + 40) << "a placement of kind 24 rests as a DermPatch";
+
+    pickups.spawnAtObject(object(2), 1);
+    const std::uint32_t thrown = pickups.activePickups().front();
+    EXPECT_EQ(PickupRecordView(mem, thrown).y(), 2 * 32 + 12) << "grenades out of an object";
+    PickupRecordView(mem, thrown).setVelocityX(0);  // straight up and down, onto the same cell
+    PickupRecordView(mem, thrown).setVelocityZ(0);
+
+    const std::uint32_t resting = placeAt(k::kMedikit, 1, 1);
+    PickupRecordView(mem, resting).setY(500);
+    mem.write8(layout::kRenderGate, 1);
+    for (int t = 0; t < 200 && PickupRecordView(mem, thrown).velocityY() != 0; ++t) tickAway();
+    EXPECT_EQ(PickupRecordView(mem, resting).y(), 7) << "a resting Medikit settles on its floor";
+    EXPECT_EQ(PickupRecordView(mem, thrown).velocityY(), 0);
+    EXPECT_EQ(PickupRecordView(mem, thrown).y(), 2 * 32 + 12) << "the thrown grenades land at their own height";
+}
+
 TEST_F(PlacementTest, SpawnAtObjectInDirection2StaysInItsRanges) {
     for (int i = 0; i < 64; ++i) {
         pickups.spawnAtObject(object(2), 1);
