@@ -60,11 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& level : {std::string("111"), firstWord(music), firstWord(sfx)}) {
         const int track = morvath::levelMusicTrack(root.path, level);
         if (track != -1 && (track < 2 || track > 99)) __builtin_trap();
-        try {
-            const std::string bank = morvath::levelSoundBankPath(root.path, level);
-            if (!bank.empty() && !fs::exists(root.path / "GameData" / "PS1" / "CD" / bank)) __builtin_trap();
-        } catch (const std::runtime_error& e) {
-            if (std::string_view(e.what()).rfind("Sound bank path outside GameData/PS1/CD: ", 0) != 0) __builtin_trap();
+        // The table never throws; a bank it names exists inside the disc folder.
+        const std::string bank = morvath::levelSoundBankPath(root.path, level);
+        if (!bank.empty()) {
+            const fs::path relative = fs::path(bank).lexically_normal();
+            if (relative.is_absolute() || *relative.begin() == "..") __builtin_trap();
+            if (!fs::exists(root.path / "GameData" / "PS1" / "CD" / bank)) __builtin_trap();
         }
     }
     return 0;

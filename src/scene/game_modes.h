@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "enemies/kelvarin_enemies.h"
+#include "original/player/carried_loot.h"
 #include "world/mission/mission.h"
 
 namespace morvath {
@@ -106,6 +107,14 @@ struct ExterminationTag {
     std::uint8_t recovered = 0;
 };
 
+// What a level password encodes.
+struct ProgressSnapshot {
+    original::CarriedLootBlock loot{};
+    std::uint32_t missionIndex = 0;
+    std::uint32_t difficulty = 0;
+    std::uint32_t weapon = 0;
+};
+
 class GameModeServices {
 public:
     virtual ~GameModeServices() = default;
@@ -119,6 +128,11 @@ public:
     // The Survival director: while the run's set-up is pending it sets the run up; true once the
     // set-up is done and the rules may run.
     virtual bool survivalDirector() { return true; }
+    // The 32-symbol level password of a snapshot.
+    virtual std::string encodePassword(const ProgressSnapshot& snapshot) = 0;
+    // Puts the player on the elevator cell (0: the transfer elevator), or on the arena's start.
+    virtual void placeAtElevator(std::uint32_t elevator) = 0;
+    virtual void placeSurvivalStart() = 0;
 };
 
 }  // namespace morvath

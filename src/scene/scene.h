@@ -336,6 +336,63 @@ public:
         std::vector<std::uint8_t> cellTaken;
     };
     std::vector<SurvivalGroupScratch> survivalGroups;
+
+    // The level load (scene_load.cpp). Loads the level at `levelPath` in the mode the Scene and the
+    // Survival state describe; returns the selected weapon slot. Not transactional: a throw leaves
+    // the Scene partly loaded, with no enemy component when it came before the component was made.
+    std::uint32_t load(bool exact);
+    // Fills the hook slots of every component with closures that capture only this Scene.
+    void installLevelHooks();
+    // 1920 in Extermination; else 960 for the map codes "111" and "112", 1376 for the others.
+    int doorHeight(const std::string& mapCode) const;
+    std::int32_t levelMusic = -1;  // the music track the last load chose, -1 = none
+
+    // Hooks (scene_hooks.cpp): what the components reach through their slots.
+    void recordReplayCue(const KelvarinAudio::ReplayCue& cue);
+    void playSoundAtObject(std::uint32_t sound, std::uint32_t object);
+    void spawnPickupAtObject(std::uint32_t object, std::uint32_t entry);
+    void spawnEnemyAtObject(std::uint32_t object, std::uint32_t entry);
+    void runObjectRoutine(std::uint32_t object, std::uint32_t argument);
+    void playObjectSound(std::uint32_t sound);
+    bool exitAllowed();
+    void playPickupSound(std::uint32_t sound);
+    void dropEnemyItem(std::uint32_t enemy);
+    void advancePickupPlacement(std::uint32_t amount, std::uint32_t entry);
+    void playLogicSound(std::uint32_t sound);
+    void advanceEnemyTrigger(std::uint32_t amount, std::uint32_t entry);
+    void advanceTextureGroup(std::uint32_t amount, std::uint32_t group);
+    void enterCellTrigger(std::uint32_t entity);
+    void runLevelAction(std::uint32_t action);
+    void updateObjectEmitter(std::uint32_t object, std::uint32_t sound, float volume, float pan, bool on);
+    void showBanner(const std::wstring& text);
+    void addExplosion(int x, int y, int z);
+    void stepLightState(std::uint32_t amount, std::uint32_t light);
+    // A sound at full volume, centred; nothing without an audio engine.
+    void playCentred(std::uint32_t sound);
+
+    // Level and mode rules (level_rules.cpp).
+    bool tryExitLevel(bool forced);
+    void handlePlayerDeath();
+    bool isDeckClear();
+    std::uint16_t applyCarriedLoot(const original::CarriedLootBlock& block, std::uint32_t weapon);
+    std::uint32_t findContainerAtCell(std::uint32_t cell);
+    int idTagInContainer(std::uint32_t object);
+    void flagGridCell(std::uint32_t cell);
+
+    // The exit fade, the player's requests and the Extermination state the rules read and set.
+    bool exitFadeActive = false;
+    std::uint32_t exitFadeCounter = 0;
+    bool fireHeld = false;
+    bool useRequest = false;
+    bool throwRequest = false;
+    std::uint32_t fireCooldown = 0;
+    std::int32_t oldX = 0, oldY = 0, oldZ = 0;  // the player's position at the start of the step
+    std::wstring exterminationStatus;
+    std::vector<ExterminationTag> exterminationTags;
+    std::uint32_t queenRecord = 0;      // the Queen's EnemyRecord address, 0 = none
+    std::int32_t elevatorCell = -1;     // -1 = none
+    std::vector<std::uint8_t> cellMarkers;  // per cell; 1 = elevator transfer cell
+    MissionStats lastStats;
 };
 
 }  // namespace morvath

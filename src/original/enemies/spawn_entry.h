@@ -59,6 +59,7 @@ public:
     std::uint8_t counter() const { return mem_.read8(address_ + L::kCounter); }
     void setCounter(std::uint8_t v) const { mem_.write8(address_ + L::kCounter, v); }
     std::uint8_t target() const { return mem_.read8(address_ + L::kTarget); }
+    void setTarget(std::uint8_t v) const { mem_.write8(address_ + L::kTarget, v); }
     std::int16_t viewHalfAngle() const { return mem_.readI16(address_ + L::kViewHalfAngle); }
     std::int16_t hearingRange() const { return mem_.readI16(address_ + L::kHearingRange); }
     std::int16_t speed() const { return mem_.readI16(address_ + L::kSpeed); }

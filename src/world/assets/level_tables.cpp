@@ -1,8 +1,6 @@
 #include "world/assets/level_tables.h"
 
-#include <algorithm>
 #include <fstream>
-#include <stdexcept>
 #include <system_error>
 
 namespace morvath {
@@ -14,11 +12,12 @@ constexpr int kLastTrack = 99;
 
 std::filesystem::path importerFolder(const std::filesystem::path& root) { return root / "GameData" / "PS1"; }
 
-// The bank path is a data file's word joined to the disc folder: it must not be able to name a
-// file anywhere else.
+// The bank path is a data file's word joined to the disc folder: it must not name a file anywhere
+// else. A path whose ".." parts stay inside once resolved ("SFX/../SFX/B1.VB") is fine.
 bool staysInsideDiscFolder(const std::filesystem::path& relative) {
-    if (relative.has_root_name() || relative.has_root_directory()) return false;
-    return std::none_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; });
+    if (relative.empty() || relative.has_root_name() || relative.has_root_directory()) return false;
+    const std::filesystem::path normal = relative.lexically_normal();
+    return !normal.empty() && *normal.begin() != ".." && normal != ".";
 }
 
 }  // namespace
@@ -40,9 +39,8 @@ std::string levelSoundBankPath(const std::filesystem::path& root, const std::str
     while (in >> name >> bank) {
         if (name != levelName) continue;
         const std::filesystem::path relative(bank);
-        if (!staysInsideDiscFolder(relative)) {
-            throw std::runtime_error("Sound bank path outside GameData/PS1/CD: " + bank);
-        }
+        // A pair that would leave the disc folder is skipped like one whose bank is missing.
+        if (!staysInsideDiscFolder(relative)) continue;
         // A name the file system cannot look up (too long, through a file) names no bank: the
         // table never throws for it.
         std::error_code lookupFailed;

@@ -13,9 +13,9 @@ namespace morvath {
 // table is missing, ends, or holds a track that does not read as a number.
 int levelMusicTrack(const std::filesystem::path& root, const std::string& levelName);
 
-// The bank path of the first line naming the level whose bank file exists, else "". A path that
-// could leave GameData/PS1/CD (absolute, or with a ".." part) throws
-// "Sound bank path outside GameData/PS1/CD: <path>".
+// The bank path of the first line naming the level whose bank file exists, else "". Never
+// throws: a path that would leave GameData/PS1/CD (absolute, or climbing out through "..") is
+// skipped like a missing bank and never opened.
 std::string levelSoundBankPath(const std::filesystem::path& root, const std::string& levelName);
 
 }  // namespace morvath

@@ -62,27 +62,35 @@ TEST(LevelSoundBankPath, ABankTheFileSystemCannotLookUpIsSkipped) {
     EXPECT_EQ(bank, "SECT11/L111SFX.BIN");
 }
 
-TEST(LevelSoundBankPath, RefusesPathsThatLeaveTheDiscFolder) {
+TEST(LevelSoundBankPath, SkipsPathsThatLeaveTheDiscFolderWithoutThrowing) {
     fixtures::TempRoot root;
     // Files that exist outside GameData/PS1/CD, which a crafted table could otherwise name.
     const auto outside = root.write("secret.bin", fixtures::Bytes{1});
+    root.write("GameData/PS1/secret.bin", fixtures::Bytes{1});
     root.write("GameData/PS1/CD/SECT11/L111SFX.BIN", fixtures::Bytes{1});
     struct Case {
         const char* name;
         std::string bank;
-        std::string error;
+        std::string found;
     } cases[] = {
-        {"absolute path", outside.string(), "Sound bank path outside GameData/PS1/CD: " + outside.string()},
-        {"parent folders", "../../../secret.bin", "Sound bank path outside GameData/PS1/CD: ../../../secret.bin"},
-        {"a parent step inside the path", "SECT11/../../../../secret.bin",
-         "Sound bank path outside GameData/PS1/CD: SECT11/../../../../secret.bin"},
-        {"a plain relative path", "SECT11/L111SFX.BIN", "(no error)"},
+        {"absolute path", outside.string(), ""},
+        {"parent folders", "../../../secret.bin", ""},
+        {"a parent step inside the path", "SECT11/../../../../secret.bin", ""},
+        {"one folder above the disc folder", "SECT11/../../secret.bin", ""},
+        {"the disc folder itself", "SECT11/..", ""},
+        {"a plain relative path", "SECT11/L111SFX.BIN", "SECT11/L111SFX.BIN"},
+        {"parent steps that stay inside", "SECT11/../SECT11/L111SFX.BIN", "SECT11/../SECT11/L111SFX.BIN"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fixtures::writeLevelSfxTable(root, {{"111", c.bank}});
-        EXPECT_EQ(errorOf([&] { levelSoundBankPath(root.path(), "111"); }), c.error);
+        std::string bank = "unchanged";
+        EXPECT_EQ(errorOf([&] { bank = levelSoundBankPath(root.path(), "111"); }), "(no error)");
+        EXPECT_EQ(bank, c.found);
     }
+    // One bad importer line does not hide a later valid pair for the same level.
+    fixtures::writeLevelSfxTable(root, {{"111", outside.string()}, {"111", "../secret.bin"}, {"111", "SECT11/L111SFX.BIN"}});
+    EXPECT_EQ(levelSoundBankPath(root.path(), "111"), "SECT11/L111SFX.BIN");
     fixtures::writeLevelSfxTable(root, {{"112", "/etc/passwd"}, {"111", "SECT11/L111SFX.BIN"}});
     EXPECT_EQ(levelSoundBankPath(root.path(), "111"), "SECT11/L111SFX.BIN") << "other levels' lines are not judged";
 }

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/error_of.h"
+#include "fixtures/game_data_installation.h"
+#include "fixtures/service_doubles.h"
+#include "fixtures/mission_image.h"
+#include "fixtures/sound_installation.h"
+#include "original/image/image_layout.h"
+#include "original/pickups/pickup_award.h"
+#include "platform/scripted_audio_device.h"
+#include "scene/scene.h"
+
+namespace morvath {
+namespace {
+
+using testing::errorOf;
+
+class SceneLoad : public ::testing::Test {
+protected:
+    SceneLoad() {
+        fixtures::writeGameData(root);
+        scene = makeScene();
+    }
+    std::unique_ptr<Scene> makeScene() {
+        SceneServices services{&render, &menus, &modes, [this] {
+                                   ++enginesMade;
+                                   return std::make_unique<KelvarinAudio>(
+                                       std::make_unique<plat::ScriptedAudioDevice>(plat::AudioDeviceScript{}));
+                               }};
+        auto s = std::make_unique<Scene>(ScenePlatform{}, services);
+        s->root = root.path();
+        return s;
+    }
+    std::filesystem::path level(const std::string& code) { return fixtures::gameLevelPath(root, code); }
+    void loadLevel(const std::string& code, bool exact = false) {
+        scene->levelPath = level(code);
+        scene->load(exact);
+    }
+    TextureSet texturesOf(const std::string& code) {
+        TextureSet set;
+        set.load(level(code).parent_path() / (code + "GFX.BIN"), -1);
+        return set;
+    }
+
+    fixtures::TempRoot root;
+    fixtures::RecordingRenderServices render;
+    fixtures::RecordingMenuScreens menus;
+    fixtures::RecordingGameModes modes;
+    int enginesMade = 0;
+    std::unique_ptr<Scene> scene;
+};
+
+TEST_F(SceneLoad, LoadsEveryLevelOfTheInstallation) {
+    for (const std::string& code : fixtures::kGameLevelCodes) {
+        SCOPED_TRACE(code);
+        for (const bool exact : {false, true}) {
+            loadLevel(code, exact);
+            ASSERT_NE(scene->enemies, nullptr);
+            EXPECT_EQ(scene->grid.width, 16);
+            EXPECT_EQ(scene->mission.levelCode, code);
+            EXPECT_FALSE(scene->levelTextures.images.empty());
+            EXPECT_FALSE(scene->propModels.empty());
+            EXPECT_FALSE(scene->pickupModels.empty());
+            EXPECT_EQ(scene->levelStartLoot, scene->carriedLoot());
+            EXPECT_EQ(scene->image().read32(original::layout::kLevelDefinitionOffset), original::layout::kLevelDefinition);
+        }
+    }
+    EXPECT_EQ(scene->installedLevels.size(), 5u);
+    EXPECT_EQ(scene->playableLevels, (std::vector<std::filesystem::path>{level("111"), level("113"), level("121")}))
+        << "the lighting variants 114 and 115 are not playable levels";
+}
+
+TEST_F(SceneLoad, LightingVariantsPlayTheMapOf113WithTheMissionMusicAndSoundsOfTheirOwnCode) {
+    loadLevel("114", false);
+    EXPECT_EQ(scene->levelPath, level("113"));
+    EXPECT_NE(scene->lightingVariants.enabled, 0);
+    EXPECT_EQ(scene->levelTextures.images, texturesOf("113").images);
+    EXPECT_EQ(scene->mission.levelCode, "114");
+    EXPECT_EQ(scene->levelMusic, fixtures::gameLevelTrack("114")) << "the music of 114";
+    EXPECT_EQ(scene->audio->musicTrack(), fixtures::gameLevelTrack("114"));
+    EXPECT_EQ(fixtures::bankEntryOf(scene->audio->mixer->slots.at(41)), (fixtures::BankEntry{114, 0}))
+        << "the level sounds of 114";
+    EXPECT_EQ(scene->levelIndex, 1) << "the position of L113 in the installed list";
+
+    loadLevel("114", true);
+    EXPECT_EQ(scene->levelPath, level("114"));
+    EXPECT_EQ(scene->lightingVariants.enabled, 0);
+    EXPECT_EQ(scene->levelTextures.images, texturesOf("114").images);
+    EXPECT_EQ(scene->mission.levelCode, "114");
+    EXPECT_EQ(fixtures::bankEntryOf(scene->audio->mixer->slots.at(41)), (fixtures::BankEntry{114, 0}));
+    EXPECT_EQ(scene->levelIndex, 2);
+
+    scene->levelPath = root.path() / "elsewhere" / "L111LEV.MAP";
+    std::filesystem::create_directories(scene->levelPath.parent_path());
+    std::filesystem::copy_file(level("111"), scene->levelPath);
+    std::filesystem::copy_file(level("111").parent_path() / "111GFX.BIN", scene->levelPath.parent_path() / "111GFX.BIN");
+    scene->load(false);
+    EXPECT_EQ(scene->levelIndex, 0) << "a level outside the installed list";
+}
+
+TEST_F(SceneLoad, TheAudioEngineIsMadeOnceAndItsCueHookInstalledAtEveryLoad) {
+    loadLevel("111");
+    KelvarinAudio* engine = scene->audio.get();
+    ASSERT_NE(engine, nullptr);
+    scene->audio->cueHook = nullptr;
+    loadLevel("121");
+    EXPECT_EQ(scene->audio.get(), engine);
+    EXPECT_EQ(enginesMade, 1);
+    ASSERT_TRUE(scene->audio->cueHook);
+    scene->replayRecording = true;
+    scene->audio->playSound(4, 1.0f, 0.0f);
+    EXPECT_EQ(scene->replayCues.size(), 1u);
+}
+
+// Without a listed track the load falls back to a table of the image that nothing fills: the
+// fallback stays harmless (track 0, no music) and a level outside the missions gets none.
+TEST_F(SceneLoad, TheMusicFallbackOfUnlistedLevelsPlaysNothing) {
+    std::filesystem::remove(root.path() / "GameData/PS1/level_music.txt");
+    loadLevel("111");
+    EXPECT_EQ(scene->levelMusic, 0);
+    EXPECT_FALSE(scene->audio->hasMusic());
+    loadLevel("115", true);
+    EXPECT_EQ(scene->levelMusic, -1);
+    EXPECT_FALSE(scene->audio->hasMusic());
+}
+
+TEST_F(SceneLoad, DoorHeightsFollowTheMapCodeAndExtermination) {
+    struct Case {
+        const char* code;
+        std::uint32_t stage;
+        int height;
+    } cases[] = {{"111", 0, 960}, {"112", 0, 960}, {"121", 0, 1376}, {"113", 0, 1376}, {"111", 1, 1920}, {"121", 3, 1920}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " stage " + std::to_string(c.stage));
+        scene->exterminationStage = c.stage;
+        EXPECT_EQ(scene->doorHeight(c.code), c.height);
+    }
+    scene->exterminationStage = 1;
+    loadLevel("121");
+    EXPECT_TRUE(scene->menu.extermination);
+}
+
+TEST_F(SceneLoad, TheAllWeaponsCheatArmsTheCampaignOnly) {
+    scene->menu.cheatAllWeapons = true;
+    loadLevel("111");
+    const auto armed = scene->levelStartLoot;
+    for (std::uint32_t w = 0; w < 5; ++w) EXPECT_TRUE(scene->weapons.ownsWeapon(w)) << w;
+    scene->menu.cheatAllWeapons = false;
+    loadLevel("111");
+    const auto plain = scene->levelStartLoot;
+    EXPECT_NE(armed, plain) << "the campaign load gives every weapon";
+
+    // What the cheat gives: every weapon with 100 and 10, as five pickups on a fresh level.
+    scene->levelPath = level("111");
+    scene->load(false);
+    for (std::uint16_t w = 0; w < 5; ++w) original::givePickup(scene->image(), w, 100, 10);
+    scene->resetCarriedLoot();
+    EXPECT_EQ(scene->carriedLoot(), armed);
+
+    scene->menu.cheatAllWeapons = true;
+    scene->survival.runActive = true;
+    scene->survival.pack.mapPath = level("111");
+    loadLevel("111");
+    EXPECT_EQ(scene->levelStartLoot, plain) << "not during a Survival run";
+    EXPECT_FALSE(scene->weapons.ownsWeapon(1));
+    scene->survival = SurvivalState{};
+    scene->coopSessionActive = true;
+    loadLevel("111");
+    EXPECT_EQ(scene->levelStartLoot, plain) << "not in a co-op game";
+}
+
+TEST_F(SceneLoad, SurvivalRunsKeepTheirSkullsAndPackAndDisarmTheSpawnEntries) {
+    scene->survival.runActive = true;
+    scene->survival.skullMask = skullBit(Skull::OneLife);
+    scene->survival.pack.modeId = "survival";
+    scene->survival.pack.lives = 3;
+    scene->survival.pack.mapPath = level("111");
+    scene->survival.wave = 7;
+    loadLevel("111");
+    EXPECT_TRUE(scene->survival.runActive);
+    EXPECT_TRUE(scene->survival.runFlag);
+    EXPECT_EQ(scene->survival.wave, 0u);
+    EXPECT_TRUE(scene->survival.setupPending);
+    EXPECT_EQ(scene->survival.lives, 1) << "the one-life skull (bit 10) leaves one life";
+    EXPECT_EQ(scene->enemies->skullMask, skullBit(Skull::OneLife));
+    EXPECT_TRUE(modes.calls.empty());
+
+    scene->survival.skullMask = 0;
+    loadLevel("111");
+    EXPECT_EQ(scene->survival.lives, 3);
+
+    loadLevel("121");
+    EXPECT_FALSE(scene->survival.runActive) << "another level leaves the run";
+    EXPECT_EQ(modes.calls, fixtures::CallLog{"appendSurvivalHistory Quit"});
+    EXPECT_EQ(scene->enemies->skullMask, 0u);
+}
+
+// The failure table: what each failing step leaves behind, and that the Scene loads again.
+TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
+    const auto disc = root.discFolder();
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+        std::string level;
+        std::string error;
+        bool enemiesAfter;   // an enemy component after the failure
+        bool newGeometry;    // the failing level's grid
+    };
+    auto hide = [&](const std::filesystem::path& p) { return [p] { std::filesystem::rename(p, p.string() + ".away"); }; };
+    auto restore = [&](const std::filesystem::path& p) { return [p] { std::filesystem::rename(p.string() + ".away", p); }; };
+    const fixtures::LevelBuilder small = fixtures::gameLevel("121", {.levelSide = 8});
+    Case cases[] = {
+        {"fonts (step 7)", hide(disc / "GFX/FONT1GFX.BND"), restore(disc / "GFX/FONT1GFX.BND"), "121", "", true, false},
+        {"disc executable (step 13)", hide(disc / "QRZT_408.15"), restore(disc / "QRZT_408.15"), "121", "", true, false},
+        {"unreadable level file (step 12)",
+         [&] { root.write(level("121").lexically_relative(root.path()), fixtures::Bytes(32, 0)); },
+         [&] { fixtures::writeGameLevel(root, "121", small); }, "121", "", true, false},
+        {"level map (step 14)", [&] { fixtures::writeGameLevel(root, "121", fixtures::LevelBuilder().size(128, 1)); },
+         [&] { fixtures::writeGameLevel(root, "121", small); }, "121",
+         "Level dimensions/counts exceed exploration harness limits", true, false},
+        {"texture file (step 19)", hide(level("121").parent_path() / "121GFX.BIN"),
+         restore(level("121").parent_path() / "121GFX.BIN"), "121", "", false, true},
+        {"prop models (step 38)", hide(disc / "GFX/OBJ3D.BND"), restore(disc / "GFX/OBJ3D.BND"), "121", "", true, true},
+        {"pickup models (step 42)", hide(disc / "GFX/PICKMOD.BND"), restore(disc / "GFX/PICKMOD.BND"), "121", "", true, true},
+    };
+    fixtures::writeGameLevel(root, "121", small);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto failing = makeScene();
+        failing->replayRecording = true;
+        failing->levelPath = level("111");
+        failing->load(false);
+        failing->replayCues.push_back({});
+        failing->banner = {50, L"old"};
+        c.breakIt();
+        failing->levelPath = level(c.level);
+        const std::string error = errorOf([&] { failing->load(false); });
+        EXPECT_NE(error, "(no error)");
+        if (!c.error.empty()) {
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_TRUE(failing->replayCues.empty()) << "the replay is finished before anything can fail";
+        EXPECT_EQ(failing->enemies != nullptr, c.enemiesAfter);
+        EXPECT_EQ(failing->grid.width, c.newGeometry ? 8 : 16);
+        c.mendIt();
+        failing->levelPath = level("111");
+        EXPECT_EQ(errorOf([&] { failing->load(false); }), "(no error)") << "the Scene loads again";
+        EXPECT_NE(failing->enemies, nullptr);
+    }
+}
+
+TEST_F(SceneLoad, AStartlessLevelFailsAfterItsGeometryWithNoEnemyComponent) {
+    loadLevel("111");
+    fixtures::writeGameLevel(root, "121", fixtures::LevelBuilder().size(5, 5, 'X').start(2, 2));
+    scene->levelPath = level("121");
+    EXPECT_EQ(errorOf([&] { scene->load(false); }), "No valid player start in level");
+    EXPECT_EQ(scene->enemies, nullptr);
+    EXPECT_EQ(scene->grid.width, 5);
+    loadLevel("111");
+    EXPECT_NE(scene->enemies, nullptr);
+}
+
+TEST_F(SceneLoad, TheExterminationFinaleNeedsTheQueenAsSecondPlacement) {
+    struct Case {
+        const char* name;
+        fixtures::LevelBuilder level;
+        std::string error;
+    } cases[] = {
+        {"one placement", fixtures::gameLevel("121", {.placements = 1}), "Extermination finale needs a Queen spawn"},
+        {"second placement not the Queen",
+         fixtures::LevelBuilder(fixtures::gameLevel("121", {.placements = 0})).spawn({.kind = 7, .column = 2, .row = 2}).spawn({.kind = 6, .column = 3, .row = 3}),
+         "Extermination finale needs a Queen spawn"},
+        {"the Queen second", fixtures::gameLevel("121"), "(no error)"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::writeGameLevel(root, "121", c.level);
+        loadLevel("111");
+        scene->exterminationStage = 4;
+        scene->levelPath = level("121");
+        EXPECT_EQ(errorOf([&] { scene->load(false); }), c.error);
+        EXPECT_EQ(scene->enemies != nullptr, c.error == "(no error)");
+        EXPECT_NE(scene->audio, nullptr) << "the audio engine and sounds are loaded before the check";
+        scene->exterminationStage = 0;
+        loadLevel("111");
+        EXPECT_NE(scene->enemies, nullptr);
+    }
+}
+
+TEST_F(SceneLoad, TheLevelWalkEndsOnALinkBackToAParentFolder) {
+    std::filesystem::create_directory_symlink("..", root.discFolder() / "SECT11" / "UP");
+    std::filesystem::create_directory_symlink(root.discFolder() / "SECT12", root.discFolder() / "LINKED");
+    loadLevel("111");
+    EXPECT_EQ(scene->installedLevels.size(), 5u) << "each folder is walked once, through a link or not";
+    EXPECT_NE(scene->enemies, nullptr);
+}
+
+TEST_F(SceneLoad, HooksAreInstalledInEveryComponent) {
+    loadLevel("111");
+    EXPECT_TRUE(scene->enemies->soundAtObjectHook);
+    EXPECT_TRUE(scene->enemies->dropItemHook);
+    EXPECT_TRUE(scene->enemies->explosionHook);
+    EXPECT_TRUE(scene->levelObjects.textureHook);
+    EXPECT_TRUE(scene->logic.lightCommandHook);
+    EXPECT_TRUE(scene->pickups.soundHook);
+    scene->enemies->messageHook(L"HELLO");
+    EXPECT_EQ(scene->banner.text, L"HELLO");
+    EXPECT_EQ(scene->banner.countdown, 90u);
+    ASSERT_FALSE(scene->textureAnimationGroups.empty());
+    scene->textureAnimationGroups[0].state = 250;
+    scene->textureAnimationGroups[0].limit = 255;
+    scene->levelObjects.textureHook(10, 0);
+    EXPECT_EQ(scene->textureAnimationGroups[0].state, 4) << "destroyed objects step groups as the logic does";
+}
+
+}  // namespace
+}  // namespace morvath
