@@ -104,6 +104,21 @@ public:
     void runGuardedRoutine(std::uint32_t object, std::uint32_t argument);
     void runQueuedBlasts();
 
+    // Projectiles and weapon fire (player_fire.cpp, projectile_tick.cpp). Positions are the
+    // player's feet; yaw and pitch 12-bit angles; the forward speed is added to shot speeds.
+    // One tick: the hazard jets' wall sweep, the console projectile pass with shot attribution
+    // and chain blasts, and the combat counters.
+    void tickProjectiles();
+    // A trigger pull of weapon 0..4; true when a shot went off.
+    bool fireWeapon(std::int16_t x, std::int16_t y, std::int16_t z, std::int32_t yaw, std::int32_t pitch,
+                    std::uint32_t weapon, std::int16_t forwardSpeed);
+    // Throws a carbine grenade (kind 1) or a seismic charge (kind 0); a forced launch (the Rocket
+    // Man skull) needs no ammunition and keeps no books.
+    bool launchExplosive(std::int16_t x, std::int16_t y, std::int16_t z, std::int32_t yaw, std::int32_t pitch,
+                         std::uint8_t kind, std::int16_t forwardSpeed, bool forced);
+    // Stores the cell under the record's position at +12; false (nothing stored) outside the grid.
+    bool assignProjectileCell(std::uint32_t record);
+
     // Sprites: the enemy bundles and their decoded frames.
     void loadEnemyBundle(const std::string& name);
     void loadKindBundle(std::uint32_t kind);
