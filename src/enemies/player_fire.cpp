@@ -51,7 +51,7 @@ constexpr std::uint8_t kFlameLifeBase = 16;
 // Thrown explosives.
 constexpr std::int16_t kThrowDamage = 320;
 
-std::uint16_t ammunitionWord(std::uint32_t weapon) { return static_cast<std::uint16_t>(kWeaponTable[weapon].roundsWord); }
+std::uint32_t ammunitionWord(std::uint32_t weapon) { return kWeaponTable[weapon].roundsWord; }
 
 bool unlimitedAmmunition(PlayerControlMemory image) {
     return (image.read8(layout::kCheatFlags) & layout::kCheatUnlimitedAmmo) != 0;
