@@ -129,9 +129,20 @@ public:
     // The LEAPER grip overlay of slot 0 or 1 while a LEAPER holds the player.
     const SpriteImage& overlaySprite(std::uint32_t slot);
 
-    // Routines the enemy tick answers (see enemy_tick_interim.cpp).
+    // The enemy half of one simulation step: tracers, the task walk with the program's own rules
+    // (allies, the held enemy, pounces and leaps, hazards, stuck enemies) and corpse acid.
+    void tickEnemies(const PlayerPosition& player, std::uint32_t playerHealth);
+    // The grip: a LEAPER latching on the player's face, and the task that runs while it holds on.
     bool latchLeaper(std::uint32_t leaper);
     void runLeaperTask(std::uint32_t task);
+    // Steam valves and flame jets: their cycle, their shut-down and their looping sound.
+    void tickHazard(std::uint32_t task);
+    void emitHazardProjectile(std::uint32_t hazard, std::uint32_t type, std::int32_t speed);
+    // At most one acid hit a tick from a corpse the player stands by.
+    void applyCorpseAcid(const PlayerPosition& player, std::uint32_t playerHealth);
+    void damagePlayer(std::int32_t amount, std::int32_t type, bool bypassArmour);
+    // An instant shot from the player along (yaw, pitch) at the nearest enemy in the cone.
+    bool fireAimedShot(const PlayerPosition& player, std::int32_t yaw, std::int32_t pitch, double spreadScale);
 
     // Line tests and the route search on the level grid (world coordinates: position + origin).
     bool isPathClear(std::uint32_t enemy, std::int32_t x0, std::int32_t z0, std::int32_t x1, std::int32_t z1,
@@ -254,6 +265,11 @@ private:
     bool isActiveHandler(std::uint32_t record) const {
         return handlerMaxHealth.count(record) != 0 && downedHandlers.count(record) == 0;
     }
+    // The Queen kept on her throne until her wave.
+    void stepHeldEnemy(std::uint32_t enemy, std::uint32_t playerHealth);
+    // A LEAPER's spring at the player (the pounce and the leap share it).
+    void springLeaper(std::uint32_t task, std::uint32_t leaper);
+    void startHandlerHitFlash(std::uint32_t ally);
     // tickHandler's walk toward a goal; true when a route was found.
     bool walkHandlerToward(std::uint32_t ally, std::int32_t goalX, std::int32_t goalZ);
     void playSoundAtObject(std::uint32_t sound, std::uint32_t object);
