@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,13 @@ public:
     // The Survival director: while the run's set-up is pending it sets the run up; true once the
     // set-up is done and the rules may run.
     virtual bool survivalDirector() { return true; }
+    // Extermination: the first unmet exit condition, empty when the exit is open.
+    virtual std::optional<std::wstring> exterminationGateText() { return std::nullopt; }
+    virtual void reviveHandler() {}
+    // True when an access panel took the use action (it sets the Scene's use-consumed flag).
+    virtual bool useAccessPanel() { return false; }
+    virtual void recoverNearestTag() {}
+    virtual void leaveMode() {}
     // The 32-symbol level password of a snapshot.
     virtual std::string encodePassword(const ProgressSnapshot& snapshot) = 0;
     // Puts the player on the elevator cell (0: the transfer elevator), or on the arena's start.

@@ -158,6 +158,23 @@ public:
     // track only when the screen changes between menu and play. Throws on a broken music file.
     void updateMusic();
 
+    // One simulation step of 1/30 s (scene_tick.cpp): `move` and `strafe` are axes in -1..1,
+    // `run` the run button.
+    void tick(double move, double strafe, bool run);
+    // The keep-open filter of the doors: the other co-op player stands within reach of the door.
+    bool teammateNearDoor(const KelvarinDoor& door) const;
+    // The player step's report of floor effects and of every other routine it runs.
+    void handleFloorRoutine(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
+                            original::WorldPlayerState& state, original::LevelGrid& cells);
+    // Steps of the tick.
+    void finishExitFade();
+    void recordEnemyStarts();
+    void stepFootsteps(double move, double strafe, bool running);
+    void writePlayerToImage();
+    void damagePlayerOnFloor(std::uint32_t routine, std::uint32_t amount, std::uint32_t kind);
+    // A co-op guest is the player being stepped.
+    bool guestActive() const;
+
     // Survival rules, once per simulation step after the tick: the run's end, the Queen's hiss,
     // timed supplies, kills and drops, the spawn doors, the wave spawner and the end of each wave.
     void tickRules();
@@ -327,6 +344,21 @@ public:
     ArenaSpans arenaSpans;         // the Survival arena's throne shape
 
     SurvivalState survival;
+
+    // The simulation step's own state (scene_tick.cpp).
+    std::uint32_t fadeInCounter = 0;     // the world brightens from black while it counts
+    bool elevatorTransfer = false;       // the exit fade ends on the transfer elevator
+    std::uint32_t queenDeadCounter = 0;  // ticks since the lair's Queen fell
+    bool useConsumed = false;            // an access panel took the use action
+    std::uint32_t worldTickCounter = 0;
+    std::uint32_t footstepCounter = 0;
+    std::uint32_t stepCount = 0;
+    double bobPhase = 0.0;
+    double bobAmplitude = 0.0;
+    double previousBobPhase = 0.0;
+    double previousBobAmplitude = 0.0;
+    std::vector<original::GridCell> wallessCells;  // the walk-through-walls cheat's grid
+    std::vector<std::uint32_t> tickEnemyList;      // the active enemies, reused every step
 
     // Per-group scratch of the Survival rules, kept so a step allocates nothing once warm.
     struct SurvivalGroupScratch {

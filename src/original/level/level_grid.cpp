@@ -161,4 +161,8 @@ void writeGridCell(PlayerControlMemory mem, std::uint32_t address, const GridCel
     mem.writeBytes(address, bytes);
 }
 
+void writeGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<const GridCell> cells) {
+    mem.writeBytes(address, std::span(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size_bytes()));
+}
+
 }  // namespace morvath::original

@@ -149,6 +149,8 @@ GridCell readGridCell(PlayerControlMemory mem, std::uint32_t address);
 void writeGridCell(PlayerControlMemory mem, std::uint32_t address, const GridCell& cell);
 // The cells of the table at `address`, as many as `cells` holds, copied in one read.
 void readGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<GridCell> cells);
+// The same cells written back in one block.
+void writeGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<const GridCell> cells);
 
 // The grid as the image's level header gives it, read once, for routines that address cells in
 // the image's cell table. Grid coordinates are world coordinates plus the origin, as unsigned
