@@ -719,5 +719,24 @@ TEST(TickEnemies, AStuckArenaEnemyLooksForARouteAfter10Ticks) {
     }
 }
 
+TEST(TickEnemies, InCoopTheRuntimeChoosesThePlayerBeforeEachEnemyStep) {
+    TickRoom room;
+    const auto war = room.place({.kind = kWar, .health = 40}, 4, 4);
+    const auto task = room.addTask(war.address(), kRoutineRunEnemyAI);
+    room.place({.kind = kWar, .health = 0}, 12, 12);  // a corpse by the first player
+    const PlayerPosition first = room.putPlayer(12, 12);
+    const PlayerPosition second{room.centreX(3), 0, room.centreZ(3)};
+    std::vector<std::uint32_t> asked;
+    room.enemies.targetSelectHook = [&](std::uint32_t enemy) {
+        asked.push_back(enemy);
+        room.putPlayer(3, 3);  // the second player is current for this enemy
+    };
+    room.tick(first, 100);
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{war.address()});
+    ASSERT_EQ(room.machineRuns(task.address(), false), 1u);
+    EXPECT_EQ(room.entered.back().playerX, second.x);
+    EXPECT_EQ(room.enemies.acidHits, 0u) << "the runtime applies acid itself";
+}
+
 }  // namespace
 }  // namespace morvath
