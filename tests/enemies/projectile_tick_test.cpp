@@ -7,6 +7,7 @@
 #include "original/level/level_grid.h"
 #include "original/projectiles/projectile_pool.h"
 #include "original/projectiles/projectile_record.h"
+#include "original/runtime/random_state.h"
 
 namespace morvath {
 namespace {
@@ -80,6 +81,42 @@ TEST(ProjectileTick, EnemyShotsThatHurtThePlayerAreCounted) {
     for (int t = 0; t < 4; ++t) range.enemies->tickProjectiles();
     EXPECT_LT(range.mem.readI16(WeaponComponentLayout::kHealth), 100);
     EXPECT_EQ(range.enemies->playerHitsByProjectiles, 1u);
+}
+
+}  // namespace
+}  // namespace morvath
+
+namespace morvath {
+namespace {
+
+// A tracked grenade killing an enemy under Chain Reaction: when the draw has bit 8 set, a second
+// blast goes off at the enemy, reported at its position. Returns the explosions reported there.
+int blastsAtEnemy(std::uint32_t seed, bool chainReaction, bool tracked) {
+    FiringRange range;
+    range.enemies->arenaRules = tracked;
+    if (chainReaction) range.enemies->skullMask = skullBit(Skull::ChainReaction);
+    RandomState(range.mem).setWord(5, seed);
+    const auto enemy = range.enemyAhead(700, 0, 10);
+    int reports = 0;
+    range.enemies->explosionHook = [&](int x, int, int z) { reports += x == enemy.x() && z == enemy.z(); };
+    range.setAmmunition(WeaponComponentLayout::kGrenades, 1);
+    if (!range.enemies->launchExplosive(range.x, range.y, range.z, 0, 0, 1, 0, false)) return -1;
+    for (int t = 0; t < 80 && range.enemies->enemyKills == 0; ++t) range.enemies->tickProjectiles();
+    if (range.enemies->enemyKills == 0) return -2;
+    EXPECT_TRUE(range.enemies->queuedBlasts.empty());
+    return reports;
+}
+
+TEST(ProjectileTick, ChainReactionMaySetOffASecondBlastAtAKilledEnemy) {
+    int withSkull = 0;
+    for (std::uint32_t seed = 0; seed < 16; ++seed) {
+        const int n = blastsAtEnemy(seed * 0x9E3779B9u, true, true);
+        ASSERT_GE(n, 0) << "the grenade must kill the enemy (seed " << seed << ")";
+        withSkull += n;
+        EXPECT_EQ(blastsAtEnemy(seed * 0x9E3779B9u, false, true), 0) << "no skull, seed " << seed;
+        EXPECT_EQ(blastsAtEnemy(seed * 0x9E3779B9u, true, false), 0) << "an untracked grenade, seed " << seed;
+    }
+    EXPECT_GT(withSkull, 0) << "about half the draws have bit 8 set";
 }
 
 }  // namespace
