@@ -219,6 +219,9 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
         {"level map (step 14)", [&] { fixtures::writeGameLevel(root, "121", fixtures::LevelBuilder().size(128, 1)); },
          [&] { fixtures::writeGameLevel(root, "121", small); }, "121",
          "Level dimensions/counts exceed exploration harness limits", true, false},
+        {"briefing still of the mission (step 18)", hide(root.path() / "GameData/PS1/Decoded/COLONY.rgba"),
+         restore(root.path() / "GameData/PS1/Decoded/COLONY.rgba"), "121",
+         "Missing PS1 briefing image. Run the full disc importer.", false, true},
         {"texture file (step 19)", hide(level("121").parent_path() / "121GFX.BIN"),
          restore(level("121").parent_path() / "121GFX.BIN"), "121", "", false, true},
         {"prop models (step 38)", hide(disc / "GFX/OBJ3D.BND"), restore(disc / "GFX/OBJ3D.BND"), "121", "", true, true},
@@ -248,6 +251,23 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
         EXPECT_EQ(errorOf([&] { failing->load(false); }), "(no error)") << "the Scene loads again";
         EXPECT_NE(failing->enemies, nullptr);
     }
+}
+
+// The level lists are built at the first load: a missing disc folder fails before anything of a
+// level is touched, and the lists stay empty for the next load to build.
+TEST_F(SceneLoad, AMissingDiscFolderFailsAtTheLevelListsAfterTheReplayIsFinished) {
+    fixtures::TempRoot empty;
+    scene->root = empty.path();
+    scene->levelPath = empty.path() / "GameData/PS1/CD/SECT11/L111LEV.MAP";
+    scene->replayCues.push_back({});
+    EXPECT_NE(errorOf([&] { scene->load(false); }), "(no error)");
+    EXPECT_TRUE(scene->replayCues.empty());
+    EXPECT_TRUE(scene->installedLevels.empty());
+    EXPECT_EQ(scene->enemies, nullptr);
+    EXPECT_EQ(render.calls, fixtures::CallLog{"clearTextureCache"}) << "GPU textures are dropped first";
+    scene->root = root.path();
+    loadLevel("111");
+    EXPECT_EQ(scene->installedLevels.size(), 5u);
 }
 
 TEST_F(SceneLoad, AStartlessLevelFailsAfterItsGeometryWithNoEnemyComponent) {
@@ -312,6 +332,20 @@ TEST_F(SceneLoad, HooksAreInstalledInEveryComponent) {
     scene->textureAnimationGroups[0].limit = 255;
     scene->levelObjects.textureHook(10, 0);
     EXPECT_EQ(scene->textureAnimationGroups[0].state, 4) << "destroyed objects step groups as the logic does";
+}
+
+// The benchmark's level: the largest grid, faces on every inside cell, full pools.
+TEST(SceneLoadFullSize, TheLargestLevelLoadsWithFullPools) {
+    fixtures::TempRoot root;
+    fixtures::writeGameData(root, fixtures::kFullSizeGameData);
+    Scene scene;
+    scene.root = root.path();
+    scene.levelPath = fixtures::gameLevelPath(root, "121");
+    scene.load(false);
+    EXPECT_EQ(scene.gridCells.size(), 127u * 127u);
+    EXPECT_EQ(scene.displayFaces.size(), 125u * 125u - 1) << "the last face is never linked";
+    EXPECT_EQ(scene.pickups.activePickups().size(), 128u);
+    EXPECT_EQ(scene.levelTextures.images.size(), 16u);
 }
 
 }  // namespace
