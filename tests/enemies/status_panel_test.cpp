@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fixtures/error_of.h"
+#include "world/assets/texture_set.h"
 #include "fixtures/sprite_picture.h"
 #include "fixtures/weapons_rig.h"
 
@@ -270,6 +271,30 @@ TEST_F(StatusPanelTest, ThreeFixedStatesShowTheirPiecesPixelForPixel) {
         EXPECT_EQ(rig.weapons.panelOpaquePixels,
                   static_cast<std::uint32_t>(std::count_if(panel->pixels.begin(), panel->pixels.end(),
                                                            [](std::uint32_t p) { return p != 0; })));
+    }
+}
+
+TEST(StatusPanel8Bit, PiecesAreDrawnWholeFromTheTextureSet) {
+    fixtures::WeaponsRig rig;
+    rig.root.write("GameData/PS1/CD/LANGUAGE/PNL0GFXU.BND", fixtures::panelBundle8());
+    rig.weapons.loadPanelGraphics(rig.image, rig.root.path(), false);
+    rig.setWord(kWeaponTable[kPistol].roundsWord, 7);
+    rig.weapons.refreshRounds();
+    rig.setWord(L::kArmour, 0);
+    const SpriteImage& panel = rig.weapons.composeStatusPanel();
+    const auto& l = panelLayout();
+    // The ammunition counter 0, 3, 7 (7 rounds, 2 clips of 15): 6-pixel pieces advancing by 5,
+    // so each digit's last column lies under the next digit's first.
+    const std::uint32_t digits[3] = {0, 3, 7};
+    for (int i = 0; i < 3; ++i) {
+        const auto& rect = l.rects[39 + digits[i]];
+        for (int r = 0; r < 8; ++r) {
+            for (int k = 0; k < (i == 2 ? 6 : 5); ++k) {
+                const std::uint8_t m = l.page[(rect.y + r) * 256 + rect.x + k];
+                ASSERT_EQ(panel.pixels[(217 + r) * 320 + 18 + 5 * i + k], textureColour(l.colours[m]))
+                    << "digit " << i << " at " << k << "," << r;
+            }
+        }
     }
 }
 
