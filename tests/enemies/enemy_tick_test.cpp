@@ -9,6 +9,7 @@
 #include "fixtures/animation_program.h"
 #include "fixtures/combat_records.h"
 #include "fixtures/enemy_component_room.h"
+#include "fixtures/error_of.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/nme_bundle_writer.h"
 #include "fixtures/temp_root.h"
@@ -736,6 +737,19 @@ TEST(TickEnemies, InCoopTheRuntimeChoosesThePlayerBeforeEachEnemyStep) {
     ASSERT_EQ(room.machineRuns(task.address(), false), 1u);
     EXPECT_EQ(room.entered.back().playerX, second.x);
     EXPECT_EQ(room.enemies.acidHits, 0u) << "the runtime applies acid itself";
+}
+
+TEST(TickEnemies, AReadOutsideTheImageEndsTheTickThere) {
+    TickRoom room;
+    const auto ally = room.place({.kind = 12, .health = 30}, 4, 4);
+    room.enemies.makeHandler(ally.address());
+    ally.setCell(0x7FFFFFF0);  // a broken cell link
+    const auto war = room.place({.kind = kWar, .recoveryTimer = 5}, 8, 8);
+    room.addTask(ally.address(), kRoutineRunEnemyAI);
+    room.addTask(war.address(), kOtherRoutine);
+    EXPECT_EQ(testing::errorOf([&] { room.tick(room.putPlayer(12, 12)); }), "out_of_range");
+    EXPECT_EQ(war.recoveryTimer(), 5) << "the tasks after it are not stepped";
+    EXPECT_EQ(room.enemies.acidHits, 0u);
 }
 
 }  // namespace
