@@ -171,7 +171,6 @@ public:
     void recordEnemyStarts();
     void stepFootsteps(double move, double strafe, bool running);
     void writePlayerToImage();
-    void damagePlayerOnFloor(std::uint32_t routine, std::uint32_t amount, std::uint32_t kind);
     // A co-op guest is the player being stepped.
     bool guestActive() const;
 

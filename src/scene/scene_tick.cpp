@@ -48,6 +48,9 @@ constexpr std::int32_t kIdentityTagKind = 15;
 constexpr double kTrackerViewU = 39.0;  // blips inside this box count as in view
 constexpr double kTrackerViewV = 31.0;
 constexpr std::uint32_t kFlameLoopSound = 11;
+constexpr std::uint32_t kFireCooldown = 2;
+constexpr std::uint8_t kSeismicCharge = 0;  // the explosive kinds launchExplosive takes
+constexpr std::uint8_t kCarbineGrenade = 1;
 
 // The ammunition words the Infinite Ammo Skull fills, by weapon, and its explosives.
 struct AmmoFill {
@@ -255,6 +258,7 @@ void Scene::tick(double move, double strafe, bool run) {
     writePlayerToImage();
 
     if (worldLogicEnabled) {
+        enemies->tickProjectiles();
         if (coopSessionActive && playerStepHook) playerStepHook();
         levelObjects.tick();
         tickTextureAnimations(textureAnimationGroups, mem, textureAnimationFrames);
@@ -290,7 +294,10 @@ void Scene::tick(double move, double strafe, bool run) {
         }
     }
 
-    if (enemiesEnabled && coopSessionActive && playerStepHook) playerStepHook();
+    if (enemiesEnabled) {
+        enemies->tickEnemies({player.x, player.y, player.z}, static_cast<std::uint16_t>(player.health));
+        if (coopSessionActive && playerStepHook) playerStepHook();
+    }
 
     player.health = static_cast<std::int16_t>(enemies->playerHealth());
     if (player.health == 0) {
@@ -318,7 +325,40 @@ void Scene::tick(double move, double strafe, bool run) {
         }
     }
 
+    const bool leaperHolds = enemies->latchedLeaper != 0;
+    if (throwRequest) {
+        throwRequest = false;
+        if (weapons.animationState == kWeaponIdle && weapons.reloadTicks == 0 && !leaperHolds) {
+            const bool campaign = exterminationStage == 0 && !survivalRun;
+            const bool grenade = weapons.weapon == kCarbine &&
+                                 (campaign || loot.word(CarriedLootLayout::kGrenades) > 0 ||
+                                  loot.word(CarriedLootLayout::kSeismicCharges) == 0);
+            if (enemies->launchExplosive(player.x, player.y, player.z, playerYaw, playerPitch,
+                                         grenade ? kCarbineGrenade : kSeismicCharge, player.vz, false)) {
+                if (weapons.weapon == kCarbine) weapons.setAnimation(kWeaponLaunching);
+            } else {
+                banner = {kMessageTicks, grenade ? L"No carbine grenades" : L"No seismic charges"};
+            }
+        }
+    }
+
     if (fireCooldown != 0) --fireCooldown;
+
+    const bool canFire = weapons.rounds > 0 && weapons.reloadTicks == 0 && !leaperHolds;
+    if (fireHeld && canFire && (weapons.animationState == kWeaponIdle || weapons.weapon == kFlamethrower)) {
+        const std::uint32_t shots = enemies->shotCounter;
+        const bool fired = enemies->fireWeapon(player.x, player.y, player.z, playerYaw, playerPitch, weapons.weapon,
+                                               player.vz);
+        if (fired && weapons.weapon == kFlamethrower && survivalRun && survival.hasSkull(Skull::TriggerFinger)) {
+            enemies->fireWeapon(player.x, player.y, player.z, playerYaw, playerPitch, weapons.weapon, player.vz);
+        }
+        if (enemies->shotCounter != shots) {
+            fireCooldown = kFireCooldown;
+            weapons.consumeRound(false);
+        }
+    } else if (!fireHeld || !canFire) {
+        weapons.resetAnimation();
+    }
 
     {
         std::vector<std::uint32_t>& sounds = weapons.soundQueue;
@@ -446,7 +486,8 @@ void Scene::handleFloorRoutine(std::uint32_t routine, std::uint32_t a0, std::uin
         return;
     }
     const std::int16_t before = state.health;
-    damagePlayerOnFloor(routine, a0, a1);
+    enemies->damagePlayer(static_cast<std::int32_t>(a0), static_cast<std::int32_t>(a1),
+                          routine == original::kRoutineLethalFloor);
     state.health = static_cast<std::int16_t>(enemies->playerHealth());
     if (state.health >= before) return;
     const original::GridCell* cell = grid.cellAtIndex(state.cellIndex);
@@ -454,18 +495,6 @@ void Scene::handleFloorRoutine(std::uint32_t routine, std::uint32_t a0, std::uin
                                   : cell != nullptr && cell->type == original::cell_type::kMoltenFloor
                                       ? L"Molten surface damage"
                                       : L"Corrosive surface damage"};
-}
-
-void Scene::damagePlayerOnFloor(std::uint32_t routine, std::uint32_t amount, std::uint32_t kind) {
-    // Through the component's chain, so the damage skulls and the allies' filter apply; a lethal
-    // floor takes its damage past the armour, which it leaves as it was.
-    original::PlayerControlMemory mem = image();
-    const original::CarriedLoot loot(mem);
-    const bool bypassArmour = routine == original::kRoutineLethalFloor;
-    const std::uint16_t armour = loot.armour();
-    if (bypassArmour) loot.setArmour(0);
-    enemies->hooks(mem, original::kRoutineApplyPlayerDamage, amount, kind, 0);
-    if (bypassArmour) loot.setArmour(armour);
 }
 
 bool Scene::guestActive() const { return coopSessionActive && coopActivePlayer == 1; }

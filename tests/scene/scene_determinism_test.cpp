@@ -6,8 +6,11 @@
 #include <memory>
 #include <tuple>
 
+#include "fixtures/enemy_ai_arena.h"
 #include "fixtures/game_data_installation.h"
 #include "fixtures/service_doubles.h"
+#include "original/enemies/enemy_pool.h"
+#include "original/enemies/spawn_entry.h"
 #include "scene/scene.h"
 
 namespace morvath {
@@ -61,6 +64,15 @@ struct PlayedScene {
         scene->levelPath = fixtures::gameLevelPath(root, "111");
         scene->load(false);
         scene->mission.briefShowing = 0;
+        // Every placement's enemy comes in at once, on animation programs of the fixtures (the
+        // installation's executable has filler there), so the enemies move, fight and die.
+        const fixtures::EnemyPrograms programs(scene->image());
+        const std::uint32_t placements = scene->image().read16(original::EnemyPoolLayout::kSpawnCount);
+        const std::uint32_t table = scene->image().read32(original::EnemyPoolLayout::kSpawnTable);
+        for (std::uint32_t e = 0; e < placements; ++e) {
+            // LEAPERs stay out: their grip on the player plays sequences these programs lack.
+            if (original::SpawnEntry(scene->image(), table + 20 * e).kind() != 2) scene->enemies->spawnEnemy(e);
+        }
     }
     void step(const Input& in) {
         scene->playerYaw = (scene->playerYaw + in.turn) & 4095;
@@ -90,6 +102,10 @@ TEST(SceneDeterminism, TwoScenesFedTheSameInputStayByteIdentical) {
         if (a.scene->player.x != x) ++moved;
     }
     EXPECT_GT(moved, 100) << "the script walks the player about";
+    EXPECT_GT(a.scene->enemies->shotCounter, 10u) << "the player fires";
+    EXPECT_FALSE(a.scene->enemies->activeEnemyList().empty()) << "enemies take part";
+    EXPECT_EQ(a.scene->enemies->shotCounter, b.scene->enemies->shotCounter);
+    EXPECT_EQ(a.scene->enemies->enemyHits, b.scene->enemies->enemyHits);
     const auto imageA = a.scene->mappedGameData.bytes();
     const auto imageB = b.scene->mappedGameData.bytes();
     const auto mismatch = std::mismatch(imageA.begin(), imageA.end(), imageB.begin());
