@@ -129,6 +129,21 @@ protected:
     Scene scene;
 };
 
+TEST_F(SceneRules, DirovRavoderRunsGetNoPickupsFromPlacementsDropsOrCrates) {
+    struct Case {
+        const char* mode;
+        bool pickups;
+    } cases[] = {{"survival", true}, {"queens-revenge", false}, {"queens-revenge ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        scene.survival.runActive = true;
+        scene.survival.pack.modeId = c.mode;
+        const std::size_t before = scene.pickups.activePickups().size();
+        scene.logic.pickupCommandHook(1, 0);  // a level-start entry places again at every advance
+        EXPECT_EQ(scene.pickups.activePickups().size(), before + (c.pickups ? 1 : 0));
+    }
+}
+
 TEST_F(SceneRules, AnExterminationGateWithEverythingMetOpensAtOnce) {
     scene.enemies.reset();  // no creature on deck
     scene.exterminationStage = 2;

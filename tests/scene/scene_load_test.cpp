@@ -246,6 +246,10 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
         EXPECT_TRUE(failing->replayCues.empty()) << "the replay is finished before anything can fail";
         EXPECT_EQ(failing->enemies != nullptr, c.enemiesAfter);
         EXPECT_EQ(failing->grid.width, c.newGeometry ? 8 : 16);
+        failing->survival.runActive = true;
+        failing->survival.pack.mapPath = failing->levelPath;
+        EXPECT_EQ(errorOf([&] { failing->tickRules(); }), "(no error)") << "the rules step needs no enemy component";
+        failing->survival = SurvivalState{};
         c.mendIt();
         failing->levelPath = level("111");
         EXPECT_EQ(errorOf([&] { failing->load(false); }), "(no error)") << "the Scene loads again";
