@@ -1,5 +1,5 @@
 // Speed of a whole level load: the largest level the format allows (a 127 x 127 grid with a floor
-// face on every inside cell, 128 enemy placements, 128 pickups and 128 crates, 16 texture pages)
+// face on every inside cell, 128 enemies spawned, 128 pickups and 128 crates, 16 texture pages)
 // from a complete synthetic installation, loaded again and again into one Scene, as a player's
 // level change or restart does. The goal is well under 20 ms.
 
@@ -27,6 +27,7 @@ void BM_LoadFullSizeLevel(benchmark::State& state) {
     }
     state.counters["faces"] = static_cast<double>(scene.displayFaces.size());
     state.counters["cells"] = static_cast<double>(scene.gridCells.size());
+    state.counters["enemies"] = static_cast<double>(scene.enemies->activeEnemyList().size());
     state.counters["pickups"] = static_cast<double>(scene.pickups.activePickups().size());
 }
 BENCHMARK(BM_LoadFullSizeLevel)->Unit(benchmark::kMillisecond);

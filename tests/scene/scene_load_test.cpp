@@ -56,6 +56,8 @@ TEST_F(SceneLoad, LoadsEveryLevelOfTheInstallation) {
         for (const bool exact : {false, true}) {
             loadLevel(code, exact);
             ASSERT_NE(scene->enemies, nullptr);
+            EXPECT_EQ(scene->enemies->activeEnemyList().size(), 4u) << "the placements spawn at the start";
+            EXPECT_GT(scene->enemies->decodedSpriteFrames, 0) << "their first frames decode";
             EXPECT_EQ(scene->grid.width, 16);
             EXPECT_EQ(scene->mission.levelCode, code);
             EXPECT_FALSE(scene->levelTextures.images.empty());
@@ -349,6 +351,7 @@ TEST(SceneLoadFullSize, TheLargestLevelLoadsWithFullPools) {
     EXPECT_EQ(scene.gridCells.size(), 127u * 127u);
     EXPECT_EQ(scene.displayFaces.size(), 125u * 125u - 1) << "the last face is never linked";
     EXPECT_EQ(scene.pickups.activePickups().size(), 128u);
+    EXPECT_EQ(scene.enemies->activeEnemyList().size(), 128u);
     EXPECT_EQ(scene.levelTextures.images.size(), 16u);
 }
 
