@@ -161,6 +161,8 @@ public:
     // One simulation step of 1/30 s (scene_tick.cpp): `move` and `strafe` are axes in -1..1,
     // `run` the run button.
     void tick(double move, double strafe, bool run);
+    // The tick's steps; tick runs them and names the level in any error they raise.
+    void tickSteps(double move, double strafe, bool run);
     // The keep-open filter of the doors: the other co-op player stands within reach of the door.
     bool teammateNearDoor(const KelvarinDoor& door) const;
     // The player step's report of floor effects and of every other routine it runs.

@@ -70,7 +70,7 @@ std::uint32_t lightSeed(std::uint32_t n) { return (n * 0x19660Du + 0x3C6EF35Fu) 
 
 }  // namespace
 
-void Scene::tick(double move, double strafe, bool run) {
+void Scene::tickSteps(double move, double strafe, bool run) {
     if (coopSessionActive && !coopPlayerStepInProgress) {
         if (coopTickHook) coopTickHook(move, strafe, run);
         return;

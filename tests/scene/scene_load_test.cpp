@@ -251,6 +251,8 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
         failing->survival.runActive = true;
         failing->survival.pack.mapPath = failing->levelPath;
         EXPECT_EQ(errorOf([&] { failing->tickRules(); }), "(no error)") << "the rules step needs no enemy component";
+        const std::string tickError = errorOf([&] { failing->tick(0.0, 0.0, false); });
+        EXPECT_EQ(tickError, "(no error)") << "a failed Scene can be ticked";
         failing->survival = SurvivalState{};
         c.mendIt();
         failing->levelPath = level("111");
@@ -338,6 +340,14 @@ TEST_F(SceneLoad, HooksAreInstalledInEveryComponent) {
     scene->textureAnimationGroups[0].limit = 255;
     scene->levelObjects.textureHook(10, 0);
     EXPECT_EQ(scene->textureAnimationGroups[0].state, 4) << "destroyed objects step groups as the logic does";
+}
+
+// A bad address in level data that only a tick reads is reported with the level's name.
+TEST_F(SceneLoad, ATickErrorNamesTheLevel) {
+    loadLevel("121");
+    scene->image().write32(original::layout::kPickupActiveHead, 0x7FFFF0);
+    const std::string error = errorOf([&] { scene->tick(0.0, 0.0, false); });
+    EXPECT_EQ(error.rfind("Level L121LEV.MAP: ", 0), 0u) << error;
 }
 
 // The benchmark's level: the largest grid, faces on every inside cell, full pools.
