@@ -30,16 +30,28 @@ std::string context(std::uint32_t group, std::uint32_t program, std::uint32_t fr
     return " group=" + std::to_string(group) + " program=" + std::to_string(program) + " frame=" + std::to_string(frame);
 }
 
-// The frame records of a group, read from the image once for the section tests.
-std::vector<SpriteFrameRecord> groupRecords(PlayerControlMemory mem, std::uint32_t group, std::uint32_t program) {
-    const std::uint32_t count = spriteFrameGroupSize(group, program);
-    std::vector<SpriteFrameRecord> records;
-    records.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        records.push_back(readSpriteFrameRecord(mem, group + i * SpriteFrameRecordLayout::kSize));
+// The frame records of a group, each read from the image when a section test first reaches it
+// (a test stops at the first record that fails, so records after it are never read).
+class GroupRecords {
+public:
+    GroupRecords(PlayerControlMemory mem, std::uint32_t group, std::uint32_t program)
+        : mem_(mem), group_(group), count_(spriteFrameGroupSize(group, program)) {}
+
+    std::uint32_t size() const { return count_; }
+    const SpriteFrameRecord& operator[](std::uint32_t i) {
+        while (read_.size() <= i) {
+            const auto n = static_cast<std::uint32_t>(read_.size());
+            read_.push_back(readSpriteFrameRecord(mem_, group_ + n * SpriteFrameRecordLayout::kSize));
+        }
+        return read_[i];
     }
-    return records;
-}
+
+private:
+    PlayerControlMemory mem_;
+    std::uint32_t group_;
+    std::uint32_t count_;
+    std::vector<SpriteFrameRecord> read_;
+};
 
 bool pixelCountFits(const SpriteFrameRecord& r) {
     const std::uint64_t pixels = r.pixelCount();
@@ -48,17 +60,19 @@ bool pixelCountFits(const SpriteFrameRecord& r) {
 
 // The frames lie back to back as raw bytes (later ones may start inside earlier ones) and end
 // within the section's last three pad bytes.
-bool sectionHoldsRawGroup(const std::vector<std::uint8_t>& section, const std::vector<SpriteFrameRecord>& records) {
+bool sectionHoldsRawGroup(const std::vector<std::uint8_t>& section, GroupRecords& records) {
     std::uint64_t end = 0;
-    for (const SpriteFrameRecord& r : records) {
+    for (std::uint32_t i = 0; i < records.size(); ++i) {
+        const SpriteFrameRecord& r = records[i];
         if (!pixelCountFits(r) || r.dataOffset > end) return false;
         end = std::max<std::uint64_t>(end, std::uint64_t{r.dataOffset} + r.pixelCount());
     }
     return end <= section.size() && section.size() <= end + 3;
 }
 
-bool sectionHoldsRleGroup(const std::vector<std::uint8_t>& section, const std::vector<SpriteFrameRecord>& records) {
-    for (const SpriteFrameRecord& r : records) {
+bool sectionHoldsRleGroup(const std::vector<std::uint8_t>& section, GroupRecords& records) {
+    for (std::uint32_t i = 0; i < records.size(); ++i) {
+        const SpriteFrameRecord& r = records[i];
         if (!pixelCountFits(r)) return false;
         try {
             decodeRleFrame(section, r.dataOffset, static_cast<std::uint32_t>(r.pixelCount()));
@@ -106,7 +120,7 @@ const SpriteImage& KelvarinEnemies::matchSpriteFrame(std::uint32_t kind, std::ui
     const std::uint32_t groupKey = kindKey(group, kind);
     auto matched = groupSections.find(groupKey);
     if (matched == groupSections.end()) {
-        const std::vector<SpriteFrameRecord> records = groupRecords(image, group, program);
+        GroupRecords records(image, group, program);
         for (std::uint32_t i = 0; i < sections.size() && matched == groupSections.end(); ++i) {
             if (sectionHoldsRawGroup(sections[i], records)) {
                 rawGroups[groupKey] = true;

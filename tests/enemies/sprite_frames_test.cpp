@@ -157,6 +157,21 @@ TEST_F(SpriteRoom, FrameErrorsCarryTheirContext) {
     EXPECT_EQ(errorFor(0x7FFFFC), "out_of_range") << "a frame record outside the image";
 }
 
+TEST_F(SpriteRoom, GroupRecordsAreReadOnlyWhileSectionsAreTested) {
+    // A group whose records lie outside the image: with no section to test, nothing reads them
+    // and the group simply has no match; a section to test reads them and the read fails.
+    constexpr std::uint32_t kOutside = 0xFFFFFF00;
+    const std::uint32_t program = kOutside + 3 * 12;
+    writeBundle("GUARD", NmeBundleWriter().palette(fixtures::testPalette()));
+    EXPECT_EQ(testing::errorOf([&] { enemies->matchSpriteFrame(11, kOutside, program, kOutside); }),
+              "Cannot match original sprite frames to GUARD group=" + std::to_string(kOutside) +
+                  " program=" + std::to_string(program) + " frame=" + std::to_string(kOutside));
+
+    newLevel();
+    writeBundle("GUARD", NmeBundleWriter().palette(fixtures::testPalette()).section(0, Bytes(4, 1)));
+    EXPECT_EQ(testing::errorOf([&] { enemies->matchSpriteFrame(11, kOutside, program, kOutside); }), "out_of_range");
+}
+
 TEST_F(SpriteRoom, BundleWithoutPaletteLoadsButItsFramesFail) {
     const auto s = fixtures::rawSpriteSection(mem, kGroupA, std::vector<SpriteFramePixels>{pixels(2, 2)});
     writeBundle("GUARD", NmeBundleWriter().section(0, s.section));
