@@ -4,6 +4,7 @@
 #include "fixtures/game_data_installation.h"
 #include "fixtures/service_doubles.h"
 #include "fixtures/mission_image.h"
+#include "fixtures/queen_lair.h"
 #include "fixtures/sound_installation.h"
 #include "original/image/image_layout.h"
 #include "original/pickups/pickup_award.h"
@@ -254,6 +255,9 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
         const std::string tickError = errorOf([&] { failing->tick(0.0, 0.0, false); });
         EXPECT_EQ(tickError, "(no error)") << "a failed Scene can be ticked";
         failing->survival = SurvivalState{};
+        if (c.enemiesAfter && c.newGeometry) {
+            EXPECT_TRUE(failing->logic.lightCommandHook) << "the hooks of the steps before the failure are in";
+        }
         c.mendIt();
         failing->levelPath = level("111");
         EXPECT_EQ(errorOf([&] { failing->load(false); }), "(no error)") << "the Scene loads again";
@@ -276,6 +280,25 @@ TEST_F(SceneLoad, AMissingDiscFolderFailsAtTheLevelListsAfterTheReplayIsFinished
     scene->root = root.path();
     loadLevel("111");
     EXPECT_EQ(scene->installedLevels.size(), 5u);
+}
+
+// A Queen's-lair run whose lair file is missing fails after the level geometry and the player
+// start, with no enemy component.
+TEST_F(SceneLoad, AMissingLairFailsWithNoEnemyComponent) {
+    loadLevel("111");
+    scene->survival.runActive = true;
+    scene->survival.pack.modeId = "queens-revenge";
+    scene->survival.pack.queen = true;
+    scene->survival.pack.mapPath = level("121");
+    scene->levelPath = level("121");
+    EXPECT_NE(errorOf([&] { scene->load(false); }), "(no error)");
+    EXPECT_EQ(scene->enemies, nullptr);
+    EXPECT_EQ(scene->mission.levelCode, "121");
+    root.write("GameData/PS1/CD/SECT12/QUEENSAC.MAP", fixtures::queenLair().levelFile());
+    scene->load(false);
+    EXPECT_NE(scene->enemies, nullptr);
+    EXPECT_TRUE(scene->enemies->queensRevengeRun);
+    EXPECT_FALSE(scene->eggSacFaces.empty());
 }
 
 TEST_F(SceneLoad, AStartlessLevelFailsAfterItsGeometryWithNoEnemyComponent) {
