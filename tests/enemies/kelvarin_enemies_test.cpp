@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/combat_records.h"
+#include "fixtures/enemy_room.h"
 #include "fixtures/error_of.h"
+#include "fixtures/firing_range.h"
 #include "fixtures/level_builder.h"
 #include "fixtures/sine_table.h"
 #include "enemies/recording_layers.h"
@@ -178,6 +181,37 @@ TEST(EnemyNatives, SlotsReceiveTheirArgumentsAndEmptySlotsAreSkipped) {
     EXPECT_EQ(enemies.unhandledRoutines, 0u) << "every id above has its row";
 }
 
+TEST(EnemyNatives, MovesTakeTheArenaRulesAndTheQueenRuleOfTheRun) {
+    // Two enemies in one row, the walker 300 units behind the other and stepping 100 toward it:
+    // the crowd test of the arena rules stops it, unless it is the QUEEN of a Dirov'i Ravoder run
+    // passing another QUEEN.
+    struct Case {
+        const char* name;
+        std::uint8_t walkerKind;
+        bool arenaRules, queensRevengeRun;
+        std::int16_t wantX;  // in the walker's cell
+    } cases[] = {
+        {"no arena rules, no crowd test", 7, false, false, 200},
+        {"arena rules: the crowd stops it", 7, true, false, 100},
+        {"a Dirov'i Ravoder QUEEN passes the other QUEEN", 7, true, true, 200},
+        {"a GUARD of that run is still stopped", 11, true, true, 100},
+    };
+    for (const Case& c : cases) {
+        fixtures::EnemyRoom room;
+        const auto inCell = [](std::int16_t v) { return static_cast<std::int16_t>(-512 + v); };
+        const EnemyRecord walker = room.records.enemy({.kind = c.walkerKind, .x = inCell(100), .y = 32, .z = -256});
+        room.records.enemy({.kind = 7, .x = inCell(400), .y = 32, .z = -256});
+        walker.setVelocityX(100);
+        KelvarinEnemies enemies(room.mem, "/data");
+        enemies.arenaRules = c.arenaRules;
+        enemies.queensRevengeRun = c.queensRevengeRun;
+        PlayerControlMemory view = room.mem;
+        EXPECT_EQ(enemies.hooks(view, kRoutineMoveEnemy, walker.address(), 0, 0), 0u) << c.name;
+        EXPECT_EQ(walker.x(), inCell(c.wantX)) << c.name;
+        EXPECT_EQ(enemies.routineCalls.at(kRoutineMoveEnemy), 1u) << c.name;
+    }
+}
+
 TEST(PlayerDamageFilter, SkullsDoubleWhatThePlayerDamageLayerReceives) {
     struct Case {
         const char* name;
@@ -305,6 +339,39 @@ TEST(EnemyShots, AnAimedShotLeavesAboveTheEnemyAlongItsHeading) {
         const fixtures::Vec3 v = fixtures::velocityOf(room.mem, shot.address());
         EXPECT_NEAR(length(v), 72 + 128, 3) << c.name;
         EXPECT_GT(std::abs(v[0]), std::abs(v[2])) << "the heading points along x";
+    }
+}
+
+TEST(EnemyShots, AnAimedShotClimbsOrDropsTowardThePlayersBody) {
+    // The enemy faces the player (its heading is its bearing to the player); the shot aims 640
+    // above the player's feet, so it rises toward a player higher up, falls toward one lower down
+    // and flies level when the muzzle is at that height.
+    struct Case {
+        const char* name;
+        std::int16_t enemyY;
+        int climb;  // the sign of the shot's vertical speed
+    } cases[] = {
+        {"enemy far below", -3000, 1},
+        {"muzzle level with the aim point", 640 - 576, 0},
+        {"enemy far above", 3000, -1},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [ahead, side] : {std::pair<std::int16_t, std::int16_t>{2048, 0}, {0, 2048}, {-2048, 0}}) {
+            fixtures::FiringRange range;
+            const EnemyRecord e = range.enemyAhead(ahead, side, 40, 12);
+            e.setY(c.enemyY);
+            e.setHeading(e.playerBearing());
+            e.setMovement(72);
+            PlayerControlMemory view = range.mem;
+            range.enemies->hooks(view, kRoutineEnemyShot, e.address(), 0, 0);
+            const auto shots = fixtures::activeProjectiles(range.mem);
+            ASSERT_EQ(shots.size(), 1u) << c.name;
+            const fixtures::Vec3 v = fixtures::velocityOf(range.mem, shots[0]);
+            EXPECT_EQ((v[1] > 0) - (v[1] < 0), c.climb) << c.name << " " << ahead << "/" << side;
+            // Horizontally toward the player: against the offset from the player.
+            EXPECT_LT(v[0] * side + v[2] * ahead, 0) << c.name << " " << ahead << "/" << side;
+            EXPECT_EQ(v[0] * ahead - v[2] * side, 0) << "straight at the player: " << c.name;
+        }
     }
 }
 
