@@ -351,6 +351,52 @@ TEST(RunLeaperTask, EachGripTickCostsOneUnlessThePlayerIsProtected) {
     EXPECT_EQ(room.mem.read8(EnemyAiLayout::kLeaperHoldsPlayer), 0x80);
 }
 
+TEST(RunLeaperTask, TheThrowOffWaitsForAnOpenLevelCellNearThePlayer) {
+    // The leaper lands within 512 of the player: on cells 7..9 of both axes around (8, 8).
+    struct Case {
+        const char* name;
+        std::uint32_t field;  // the cell byte set on all nine cells
+        std::uint8_t value;
+        bool thrown;
+    } cases[] = {
+        {"marked cells", GridCellLayout::kOccupant, 20, false},
+        {"shape 20", GridCellLayout::kType, 20, false},
+        {"shape 19 is open", GridCellLayout::kType, 19, true},
+        {"floors 256 above the player", GridCellLayout::kFloor, 8, false},
+        {"floors 224 above the player", GridCellLayout::kFloor, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickRoom room;
+        const auto leaper = room.place({.kind = kLeaper, .health = 20, .occupyCell = false}, 8, 8);
+        const PlayerPosition p = room.putPlayer(8, 8);
+        CarriedLoot(room.mem).setHealth(100);
+        ASSERT_TRUE(room.enemies.latchLeaper(leaper.address()));
+        const auto task = room.addTask(leaper.address(), kRoutineRunLatchedLeaper);
+        task.setWord(1, 0);
+        task.setWord(2, 2);  // let go: the throw-off is due
+        const auto spoil = [&](std::uint8_t value) {
+            for (int row = 7; row <= 9; ++row) {
+                for (int column = 7; column <= 9; ++column) room.mem.write8(room.cell(column, row) + c.field, value);
+            }
+        };
+        spoil(c.value);
+        for (int tick = 0; tick < 4; ++tick) room.tick(p);
+        EXPECT_EQ(room.enemies.gripsThrown, c.thrown ? 1u : 0u);
+        if (c.thrown) {
+            EXPECT_EQ(leaper.y(), c.field == GridCellLayout::kFloor ? c.value * 32 + 32 : 32);
+            continue;
+        }
+        EXPECT_EQ(room.enemies.latchedLeaper, leaper.address()) << "still on the face";
+        EXPECT_EQ(leaper.health(), 20);
+        EXPECT_EQ(task.routine(), kRoutineRunLatchedLeaper);
+        spoil(0);
+        room.tick(p);
+        EXPECT_EQ(room.enemies.gripsThrown, 1u) << "a later tick tries again";
+        EXPECT_EQ(room.enemies.latchedLeaper, 0u);
+    }
+}
+
 // A hazard of `kind` in state 8 on (8, 8), its spawn row `counter`/`target`, its cycle long and
 // its pause window far ahead, so that it emits.
 struct HazardRoom : TickRoom {
@@ -512,6 +558,22 @@ TEST(TickHazard, StatesIdleResetAndExplode) {
     EnemyRecord(far.mem, far.hazard).setAiState(3);
     far.tick(far.putPlayer(8, 8, 0, 8000));
     EXPECT_EQ(EnemyRecord(far.mem, far.hazard).aiState(), 3);
+}
+
+TEST(TickHazard, AResetClearsTheTaskWordsAndTheTimers) {
+    HazardRoom room(17);
+    const EnemyRecord z(room.mem, room.hazard);
+    const TaskRecord task(room.mem, room.task);
+    z.setAiState(6);
+    z.setIdleTimer(40);
+    task.setWord(1, 2);
+    task.setWord(3, 700);
+    room.tick(room.putPlayer(8, 10));
+    EXPECT_EQ(z.aiState(), 0);
+    EXPECT_EQ(task.word(1), 0u) << "the jet count";
+    EXPECT_EQ(task.word(3), 0u) << "the phase";
+    EXPECT_EQ(z.recoveryTimer(), 0);
+    EXPECT_EQ(z.idleTimer(), 1);
 }
 
 TEST(ApplyCorpseAcid, OneHitATickWhateverTheNumberOfCorpses) {
@@ -682,6 +744,27 @@ TEST(TickEnemies, TheHeldQueenRoarsAtThePlayerInSightThenRests) {
     EXPECT_EQ(queen.idleTimer(), 128);
     room.tick(p, 0);
     EXPECT_EQ(queen.idleTimer(), 127);
+}
+
+TEST(TickEnemies, TheHeldQueensRoarSoundsOnItsSoundFrames) {
+    TickRoom room;
+    const auto queen = room.place({.kind = 7, .health = 400}, 8, 4);
+    room.enemies.holdEnemy(queen.address());
+    room.addTask(queen.address(), kRoutineRunQueenAI);
+    room.arena.programs.soundEvent(7, 9, 33);  // a sound event on every second step
+    startAnimationSequence(room.mem, queen.address(), 9);
+    const PlayerPosition p = room.putPlayer(8, 12);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sounds;
+    room.enemies.soundAtObjectHook = [&](std::uint32_t sound, std::uint32_t object) { sounds.push_back({sound, object}); };
+    std::vector<int> soundTicks;
+    for (int tick = 1; tick <= 6; ++tick) {
+        const std::size_t before = sounds.size();
+        room.tick(p);
+        if (sounds.size() != before) soundTicks.push_back(tick);
+    }
+    EXPECT_EQ(soundTicks, (std::vector<int>{1, 3, 5})) << "the frames after an event, not the others";
+    EXPECT_EQ(sounds.front(), (std::pair<std::uint32_t, std::uint32_t>{33, queen.address()}));
+    EXPECT_EQ(queen.sequenceNumber(), 9) << "the roar loops on";
 }
 
 TEST(TickEnemies, AStuckArenaEnemyLooksForARouteAfter10Ticks) {
