@@ -177,6 +177,31 @@ TEST(TickEnemies, ALeaperPouncesFromUpTo768OnAClearLine) {
     }
 }
 
+TEST(TickEnemies, NoPounceAtADeadPlayerOrWhileALeaperHoldsOn) {
+    struct Case {
+        const char* name;
+        std::uint32_t playerHealth;
+        bool otherLatched;
+        std::uint8_t state;
+        bool pounces;
+    } cases[] = {
+        {"a living, free player in reach", 100, false, 6, true},
+        {"a dead player", 0, false, 0, false},
+        {"another leaper on the face", 100, true, 0, false},
+        {"a dying leaper (state 7)", 100, false, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickRoom room;
+        const auto leaper = room.place({.kind = kLeaper, .health = 20, .aiState = c.state}, 8, 6);
+        leaper.setHeading(100);
+        room.addTask(leaper.address(), kRoutineRunEnemyAI);
+        if (c.otherLatched) room.enemies.latchedLeaper = layout::kEnemyPool + 208 * 100;
+        room.tick(room.putPlayer(8, 6, 0, 700), c.playerHealth);
+        EXPECT_EQ(leaper.heading(), c.pounces ? 2048 : 100);
+    }
+}
+
 TEST(TickEnemies, ALeaperLeapsFromAbove) {
     struct Case {
         const char* name;
