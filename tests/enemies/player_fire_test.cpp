@@ -137,6 +137,37 @@ TEST(PlayerFire, AutogunHomesOnTheNearestEnemiesInItsCone) {
     EXPECT_EQ(range.mem.read16(ammoWord(kAutogun)), 7);
 }
 
+// The autogun's three rounds go to the three nearest enemies in its cone, whatever order the
+// enemies stand in the pool; each round flies from the player towards its own target.
+TEST(PlayerFire, AutogunRoundsHomeOnTheThreeNearestInTheCone) {
+    FiringRange range;
+    struct Target {
+        std::int16_t ahead, side;
+    };
+    const Target targets[] = {{3000, -100}, {2500, 150}, {1500, 200}, {2000, -250}};  // farthest first
+    for (const auto& t : targets) range.enemyAhead(t.ahead, t.side, 2000);
+    range.setAmmunition(ammoWord(kAutogun), 10);
+    ASSERT_TRUE(range.fire(kAutogun));
+    const auto shots = activeProjectiles(range.mem);
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(range.mem.read16(ammoWord(kAutogun)), 7);
+
+    // Which target each round's horizontal heading points at (-1: none).
+    std::vector<int> aimedAt;
+    for (const auto s : shots) {
+        const auto v = velocityOf(range.mem, s);
+        const double heading = std::atan2(double(v[0]), double(v[2]));
+        int match = -1;
+        for (int i = 0; i < 4; ++i) {
+            const double bearing = std::atan2(double(targets[i].side), double(targets[i].ahead));
+            if (std::abs(heading - bearing) < 0.02) match = i;
+        }
+        aimedAt.push_back(match);
+    }
+    std::sort(aimedAt.begin(), aimedAt.end());
+    EXPECT_EQ(aimedAt, (std::vector<int>{1, 2, 3})) << "the farthest enemy gets no round";
+}
+
 TEST(PlayerFire, FlamethrowerMakesTwoFlamesForOneUnitOfFuel) {
     FiringRange range;
     range.setAmmunition(ammoWord(kFlamethrower), 10);
