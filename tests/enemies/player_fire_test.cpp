@@ -118,6 +118,10 @@ TEST(PlayerFire, AutogunWithoutTargetsFiresThreeUnaimedRounds) {
     EXPECT_NEAR(speeds[1], forward + 128 + 256, 2.0);
     EXPECT_NEAR(speeds[2], forward + 256 + 256, 2.0);
     EXPECT_EQ(range.mem.read16(ammoWord(kAutogun)), 7);
+    // The fastest leaves first: the list holds the newest record at its head.
+    EXPECT_NEAR(speedOf(range.mem, shots[0]), forward + 256, 2.0);
+    EXPECT_NEAR(speedOf(range.mem, shots[2]), forward + 256 + 256, 2.0);
+    EXPECT_EQ(range.mem.read16(PlayerFireLayout::kAutogunRoundIndex), 0) << "the last round is round 0";
 }
 
 TEST(PlayerFire, AutogunHomesOnTheNearestEnemiesInItsCone) {
