@@ -259,6 +259,53 @@ TEST(ThrownExplosives, GrenadesAndSeismicCharges) {
     }
 }
 
+// Every field a throw writes, over records left dirty by earlier use; the throw speed is capped
+// by kind and follows a slower forward movement.
+TEST(ThrownExplosives, TheThrownRecordTakesItsKindsFields) {
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        std::int16_t forward;
+        std::int16_t rise, orientation, bounce;
+        std::uint32_t graphic;
+        double speed;
+    } cases[] = {
+        {"grenade, speed capped", 1, 500, 640, (-300) & 0xFFF, 16, 0x11112222, std::hypot(24.0, 256.0)},
+        {"grenade, slow", 1, -100, 640, (-300) & 0xFFF, 16, 0x11112222, std::hypot(24.0, 156.0)},
+        {"seismic charge, speed capped", 0, 500, 512, 0, 8, 0x33334444, std::hypot(24.0, 128.0)},
+        {"seismic charge, backwards", 0, -100, 512, 0, 8, 0x33334444, std::hypot(24.0, 36.0)},
+    };
+    for (const auto& c : cases) {
+        FiringRange range;
+        range.mem.write32(PlayerFireLayout::kGrenadeGraphic, 0x11112222);
+        range.mem.write32(PlayerFireLayout::kSeismicChargeGraphic, 0x33334444);
+        for (const auto r : fixtures::freeProjectiles(range.mem)) {
+            for (std::uint32_t at = ProjectileRecordLayout::kOrientation; at < ProjectileRecordLayout::kDamage; ++at) {
+                range.mem.write8(r + at, 0xAB);
+            }
+            range.mem.write8(r + ProjectileRecordLayout::kInitialLife, 0xAB);
+            range.mem.write8(r + ProjectileRecordLayout::kHarmless, 0xAB);
+        }
+        range.setAmmunition(c.kind ? W::kGrenades : W::kSeismicCharges, 1);
+        ASSERT_TRUE(range.enemies->launchExplosive(range.x, range.y, range.z, 300, 0, c.kind, c.forward, false)) << c.name;
+        const auto thrown = activeProjectiles(range.mem);
+        ASSERT_EQ(thrown.size(), 1u) << c.name;
+        const ProjectileRecordView r(range.mem, thrown[0]);
+        EXPECT_EQ(fixtures::positionOf(range.mem, thrown[0]),
+                  (fixtures::Vec3{range.x, static_cast<std::int16_t>(range.y + c.rise), range.z}))
+            << c.name;
+        EXPECT_NEAR(speedOf(range.mem, thrown[0]), c.speed, 2.0) << c.name;
+        EXPECT_EQ(r.graphic(), c.graphic) << c.name;
+        EXPECT_EQ(r.orientation(0), 0) << c.name;
+        EXPECT_EQ(r.orientation(1), c.orientation) << c.name;
+        EXPECT_EQ(r.orientation(2), 0) << c.name;
+        EXPECT_EQ(r.bounce(), c.bounce) << c.name;
+        EXPECT_EQ(r.initialLife(), 0) << c.name;
+        EXPECT_EQ(r.harmless(), 0) << c.name;
+        EXPECT_EQ(r.cell(), range.records.cellAt(range.x, range.z)) << c.name;
+    }
+}
+
 TEST(ThrownExplosives, RefusedWhileALeaperHoldsThePlayerOrWithoutAmmunition) {
     FiringRange range;
     range.setAmmunition(W::kGrenades, 3);
