@@ -8,6 +8,7 @@
 #include "fixtures/firing_range.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
+#include "original/projectiles/projectile_pool.h"
 #include "original/projectiles/projectile_record.h"
 
 namespace morvath {
@@ -78,6 +79,47 @@ TEST(PlayerFire, GunMalfunctionDoublesTheCostUpToWhatIsLeft) {
         ASSERT_TRUE(range.fire(kPistol)) << c.name;
         EXPECT_EQ(range.mem.read16(ammoWord(kPistol)), c.left) << c.name;
         EXPECT_EQ(range.enemies->ammoSpent, std::uint32_t(c.rounds - c.left)) << c.name;
+    }
+}
+
+// A full pool is no error: the pull reports false and keeps no books, except that an autogun
+// pull keeps the homing rounds it already launched and their cost; a flamethrower that gets its
+// first flame fires with one.
+TEST(PlayerFire, AFullProjectilePoolEndsThePull) {
+    struct Case {
+        const char* name;
+        std::uint32_t weapon;
+        std::uint32_t freeRecords;
+        bool enemies;
+        bool result;
+        std::size_t launched;
+        std::uint16_t left;  // of 10
+    } cases[] = {
+        {"pistol, no record", kPistol, 0, false, false, 0, 10},
+        {"autogun, no record", kAutogun, 0, true, false, 0, 10},
+        {"autogun, one homing round", kAutogun, 1, true, false, 1, 9},
+        {"flamethrower, one flame", kFlamethrower, 1, false, true, 1, 9},
+        {"flamethrower, no record", kFlamethrower, 0, false, false, 0, 10},
+    };
+    for (const auto& c : cases) {
+        FiringRange range;
+        range.enemies->arenaRules = true;
+        if (c.enemies) {
+            range.enemyAhead(1500, 100);
+            range.enemyAhead(2000, -100);
+        }
+        std::vector<std::uint32_t> taken;
+        for (std::uint32_t r = allocProjectileRecord(range.mem); r != 0; r = allocProjectileRecord(range.mem)) {
+            taken.push_back(r);
+        }
+        for (std::uint32_t i = 0; i < c.freeRecords; ++i) freeProjectileRecord(range.mem, taken[i]);
+        range.setAmmunition(ammoWord(c.weapon), 10);
+        EXPECT_EQ(range.fire(c.weapon), c.result) << c.name;
+        EXPECT_EQ(activeProjectiles(range.mem).size(), c.launched) << c.name;
+        EXPECT_EQ(range.mem.read16(ammoWord(c.weapon)), c.left) << c.name;
+        EXPECT_EQ(range.enemies->shotsFired, c.result ? 1u : 0u) << c.name;
+        EXPECT_EQ(range.enemies->ammoSpent, c.result ? 1u : 0u) << c.name;
+        EXPECT_EQ(range.enemies->shotIds.size(), c.result ? c.launched : 0u) << c.name;
     }
 }
 
