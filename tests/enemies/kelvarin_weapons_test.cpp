@@ -5,6 +5,7 @@
 #include "enemies/weapon_bundle.h"
 #include "fixtures/error_of.h"
 #include "fixtures/weapons_rig.h"
+#include "original/animation/animation_state.h"
 
 namespace morvath {
 namespace {
@@ -148,6 +149,32 @@ TEST(WeaponFire, ConsumeRoundSpendsOnlyWhenIdle) {
     rig.setWord(kWeaponTable[kPistol].roundsWord, 9);
     w.consumeRound(false);
     EXPECT_EQ(w.rounds, 9u) << "without spending, the rounds word is read back";
+}
+
+// Held fire on the flamethrower spends fuel on every pull while its flame loops, without
+// starting the fire animation over.
+TEST(WeaponFire, AFiringFlamethrowerSpendsWithoutRestartingItsLoop) {
+    WeaponsRig rig;
+    rig.own(kPistolBit | kFlameBit);
+    auto& w = rig.weapons;
+    ASSERT_TRUE(w.selectWeapon(kFlamethrower));
+    rig.setWord(kWeaponTable[kFlamethrower].roundsWord, 50);
+    w.refreshRounds();
+    w.consumeRound(true);
+    rig.ticks(1);
+    ASSERT_EQ(w.animationState, kWeaponFiring);
+    const auto object = [&] {
+        const original::AnimationStateView a(rig.image, L::kAnimationObject);
+        return std::vector<std::uint32_t>{a.frameRecord(), a.programCounter(), a.timer()};
+    };
+    const auto before = object();
+    w.soundQueue.clear();
+    w.consumeRound(true);
+    EXPECT_EQ(rig.roundsOf(kFlamethrower), 48);
+    EXPECT_EQ(w.rounds, 48u);
+    EXPECT_EQ(w.flameLoop, 1);
+    EXPECT_EQ(object(), before) << "the loop goes on where it was";
+    EXPECT_TRUE(w.soundQueue.empty());
 }
 
 TEST(WeaponFire, FastFiringStepsTheShotTwicePerTick) {
