@@ -81,6 +81,7 @@ TEST(WeaponReload, RefillsFromClipsAfterThirtyTicks) {
         {"full pistol magazine never reloads", kPistol, 15, 2, 30, 15, 2, false},
         {"carbine refills to 100", kCarbine, 40, 1, 30, 100, 0, true},
         {"full autogun magazine never reloads", kAutogun, 100, 3, 30, 100, 3, false},
+        {"autogun refills to 100 without a reload sound", kAutogun, 0, 2, 30, 100, 1, true},
     };
     for (const auto& c : cases) {
         WeaponsRig rig;
@@ -212,6 +213,26 @@ TEST(WeaponSelect, CyclingSkipsWeaponsNotOwned) {
         EXPECT_EQ(rig.weapons.weapon, c.to) << c.name;
         EXPECT_EQ(rig.word(L::kSelectedWeapon), c.to) << c.name;
     }
+}
+
+TEST(WeaponSelect, SwitchingCancelsARunningReloadWithoutRefilling) {
+    WeaponsRig rig;
+    rig.own(kPistolBit | kCarbineBit);
+    auto& w = rig.weapons;
+    rig.setWord(kWeaponTable[kPistol].roundsWord, 3);
+    rig.setWord(kWeaponTable[kCarbine].roundsWord, 40);
+    rig.setWord(kWeaponTable[kCarbine].clipsWord, 2);
+    w.refreshRounds();
+    w.startReload();
+    rig.ticks(10);
+    ASSERT_EQ(w.reloadTicks, 20u);
+    ASSERT_TRUE(w.selectWeapon(kCarbine));
+    EXPECT_EQ(w.reloadTicks, 0u);
+    rig.ticks(30);
+    EXPECT_EQ(rig.roundsOf(kPistol), 3);
+    EXPECT_EQ(rig.clipsOf(kPistol), 2);
+    EXPECT_EQ(rig.roundsOf(kCarbine), 40);
+    EXPECT_EQ(rig.clipsOf(kCarbine), 2);
 }
 
 TEST(WeaponSelect, RefusesUnownedSelectedAndUnknownWeapons) {
