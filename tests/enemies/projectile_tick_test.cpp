@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "enemies/player_fire.h"
 #include "fixtures/combat_records.h"
 #include "fixtures/firing_range.h"
@@ -117,6 +119,72 @@ TEST(ProjectileTick, ChainReactionMaySetOffASecondBlastAtAKilledEnemy) {
         EXPECT_EQ(blastsAtEnemy(seed * 0x9E3779B9u, true, false), 0) << "an untracked grenade, seed " << seed;
     }
     EXPECT_GT(withSkull, 0) << "about half the draws have bit 8 set";
+}
+
+}  // namespace
+}  // namespace morvath
+
+namespace morvath {
+namespace {
+
+// What the hit hook sees of each object: its begin and end calls with the blast flags as they
+// stand at that moment.
+struct HookCall {
+    std::uint32_t object;
+    bool begin, blast, type13, chain;
+    bool operator==(const HookCall&) const = default;
+};
+
+std::vector<HookCall> hookCallsOver(bool tracked) {
+    FiringRange range;
+    range.enemies->arenaRules = tracked;
+    std::vector<HookCall> calls;
+    KelvarinEnemies& c = *range.enemies;
+    c.projectileHitHook = [&](std::uint32_t object, bool begin) {
+        calls.push_back({object, begin, c.blastInProgress, c.blastIsType13, c.chainBlastEligible});
+    };
+    std::vector<std::uint32_t> owned;
+    c.projectileOwnerHook = [&](std::uint32_t object) { owned.push_back(object); };
+    range.setAmmunition(WeaponComponentLayout::kGrenades, 1);
+    range.setAmmunition(kWeaponTable[kPistol].roundsWord, 5);
+    EXPECT_TRUE(c.launchExplosive(range.x, range.y, range.z, 0, 0, 1, 0, false));
+    EXPECT_TRUE(range.fire(kPistol));
+    const auto records = activeProjectiles(range.mem);  // the pistol shot, then the grenade
+    EXPECT_EQ(owned, (std::vector<std::uint32_t>{records[1], records[0]})) << "each new record is reported once";
+    c.tickProjectiles();
+    std::vector<HookCall> ofRecords;
+    for (const auto& call : calls) {
+        if (call.object == records[0] || call.object == records[1]) ofRecords.push_back(call);
+    }
+    return ofRecords;
+}
+
+TEST(ProjectileTick, TheHitHookSeesTheBlastFlagsOnlyWhileShotsAreNumbered) {
+    const auto tracked = hookCallsOver(true);
+    ASSERT_EQ(tracked.size(), 4u);
+    // Per object a begin call, then an end call.
+    std::map<std::uint32_t, std::vector<HookCall>> byObject;
+    for (const auto& call : tracked) byObject[call.object].push_back(call);
+    ASSERT_EQ(byObject.size(), 2u);
+    int grenades = 0;
+    for (const auto& [object, calls] : byObject) {
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_TRUE(calls[0].begin);
+        EXPECT_FALSE(calls[1].begin);
+        const bool grenade = calls[0].blast;
+        grenades += grenade;
+        EXPECT_FALSE(calls[0].type13);
+        EXPECT_EQ(calls[0].chain, grenade) << "a numbered grenade may set off a chain";
+        EXPECT_FALSE(calls[1].blast) << "the blast ends with its object";
+        EXPECT_EQ(calls[1].chain, grenade) << "the chain flag lasts until the next object";
+    }
+    EXPECT_EQ(grenades, 1);
+
+    const auto untracked = hookCallsOver(false);
+    EXPECT_EQ(untracked.size(), 4u) << "the hook is called without numbered shots too";
+    for (const auto& call : untracked) {
+        EXPECT_FALSE(call.blast || call.type13 || call.chain) << "the plain hook leaves the flags alone";
+    }
 }
 
 }  // namespace
