@@ -78,6 +78,21 @@ void EnemyTask::idleFor(std::uint16_t idle) const {
     r_.setIdleTimer(idle);
 }
 
+void EnemyTask::headForTargetPoint(bool needLine) const {
+    r_.setTargetBearing(static_cast<std::uint16_t>(
+        call(kRoutineBearingBetween, r_.address(), r_.address() + EnemyRecordLayout::kTargetX) & 0xFFF));
+    turnToward(r_.targetBearing());
+    updateFacing();
+    if (r_.heading() != r_.wantedHeading()) return;
+    if (needLine && !ask(kRoutineLineOfSightFar, r_.address(), r_.targetBearing(), r_.targetDistance())) {
+        stopEnemy();
+        setState(EnemyAiState::Idle);
+        r_.setIdleTimer(8);
+        return;
+    }
+    setHeadingVelocity(r_.heading(), r_.speed());
+}
+
 void EnemyTask::releaseEnemy() const {
     unlinkActiveEnemy(mem_, r_.address());
     pushFreeEnemy(mem_, r_.address());
@@ -102,6 +117,18 @@ bool EnemyTask::cellClosedOver() const {
     const std::int32_t headroom =
         std::int32_t{mem_.read8(r_.cell() + GridCellLayout::kCeiling)} - mem_.read8(r_.cell() + GridCellLayout::kFloor);
     return cellShape() == cell_type::kClosingCeiling && headroom < 4;
+}
+
+bool EnemyTask::settleCorpse(bool mayLeaveAcid) const {
+    if (cellClosedOver()) {
+        releaseEnemy();
+        return false;
+    }
+    const std::uint8_t shape = cellShape();
+    if (shape >= cell_type::kNoHeightTestsFrom) return true;
+    stopEnemy();
+    if (call(kRoutineReadDifficulty) != 0 && mayLeaveAcid && shape == cell_type::kOpen) setCellShape(kCorpseAcidShape);
+    return true;
 }
 
 void EnemyTask::slideOnDeathCell(bool clearOther) const {

@@ -97,6 +97,9 @@ public:
     void followPath() const;
     void followPath(std::uint32_t attackTimer) const;
     void idleFor(std::uint16_t idle) const;
+    // Moving to the target point: aim at it and turn; once faced, go at the kind's speed, or, when
+    // `needLine` and the far line to it is blocked, stop and idle for 8 ticks.
+    void headForTargetPoint(bool needLine) const;
     void releaseEnemy() const;
     void advanceTaskCursor() const;
     void finishAiTick() const;  // the special kinds' tail
@@ -104,6 +107,10 @@ public:
     std::uint8_t cellShape() const;
     void setCellShape(std::uint8_t shape) const;
     bool cellClosedOver() const;
+    // The dead body's tick: released under a closed ceiling (returns false: the tick ends at once);
+    // on a cell with height tests stopped, and, on the harder levels, an open cell turned to acid
+    // where `mayLeaveAcid`.
+    bool settleCorpse(bool mayLeaveAcid) const;
     // A dying body on a slide cell (shapes 45..52) slides along it at its speed; `clearOther`
     // also stops it on the other axis.
     void slideOnDeathCell(bool clearOther) const;

@@ -182,9 +182,8 @@ void resetEnemyPool(PlayerControlMemory mem) {
     for (std::uint32_t j = 0; j < EnemyRecordLayout::kPoolCount; ++j) {
         const EnemyRecord r(mem, enemyRecordAddress(base, j));
         r.setIndex(static_cast<std::uint8_t>(j));
-        r.setNext(mem.read32(P::kFreeHead));
         mem.write32(P::kRecordWords + 4 * j, 0);
-        mem.write32(P::kFreeHead, r.address());
+        pushFreeEnemy(mem, r.address());
     }
 }
 

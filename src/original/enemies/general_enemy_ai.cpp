@@ -159,18 +159,7 @@ void GeneralMachine::moving() const {
         setState(EnemyAiState::ClosingIn);
         return;
     }
-    r().setTargetBearing(static_cast<std::uint16_t>(
-        call(kRoutineBearingBetween, r().address(), r().address() + EnemyRecordLayout::kTargetX) & 0xFFF));
-    turnToward(r().targetBearing());
-    updateFacing();
-    if (r().heading() != r().wantedHeading()) return;
-    if (!spawning_ && !ask(kRoutineLineOfSightFar, r().address(), r().targetBearing(), r().targetDistance())) {
-        stopEnemy();
-        setState(EnemyAiState::Idle);
-        r().setIdleTimer(8);
-        return;
-    }
-    setHeadingVelocity(r().heading(), r().speed());
+    headForTargetPoint(!spawning_);
 }
 
 void GeneralMachine::closingIn() const {
@@ -292,19 +281,9 @@ void GeneralMachine::dying() const {
 }
 
 bool GeneralMachine::dead() const {
-    if (cellClosedOver()) {
-        releaseEnemy();
-        return false;
-    }
-    const std::uint8_t shape = cellShape();
-    if (shape >= cell_type::kNoHeightTestsFrom) return true;
-    stopEnemy();
     const std::uint8_t kind = r().kind();
-    if (call(kRoutineReadDifficulty) != 0 && kind >= static_cast<std::uint8_t>(EnemyKind::Leaper) &&
-        kind <= static_cast<std::uint8_t>(EnemyKind::War) && shape == cell_type::kOpen) {
-        setCellShape(kCorpseAcidShape);
-    }
-    return true;
+    return settleCorpse(kind >= static_cast<std::uint8_t>(EnemyKind::Leaper) &&
+                        kind <= static_cast<std::uint8_t>(EnemyKind::War));
 }
 
 void GeneralMachine::animationTail() const {

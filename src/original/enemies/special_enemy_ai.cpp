@@ -218,18 +218,7 @@ private:
             setState(EnemyAiState::ClosingIn);
             return;
         }
-        r().setTargetBearing(static_cast<std::uint16_t>(
-            call(kRoutineBearingBetween, r().address(), r().address() + EnemyRecordLayout::kTargetX) & 0xFFF));
-        turnToward(r().targetBearing());
-        updateFacing();
-        if (r().heading() != r().wantedHeading()) return;
-        if (ask(kRoutineLineOfSightFar, r().address(), r().targetBearing(), r().targetDistance())) {
-            setHeadingVelocity(r().heading(), r().speed());
-        } else {
-            stopEnemy();
-            setState(EnemyAiState::Idle);
-            r().setIdleTimer(8);
-        }
+        headForTargetPoint(true);
     }
 
     void closingIn() const {
@@ -295,15 +284,7 @@ private:
             r().setDropEntry(kNoSpawnEntry);
             call(kRoutineQueenDrop, drop);
         }
-        if (cellClosedOver()) {
-            releaseEnemy();
-            return false;
-        }
-        const std::uint8_t shape = cellShape();
-        if (shape >= cell_type::kNoHeightTestsFrom) return true;
-        stopEnemy();
-        if (call(kRoutineReadDifficulty) != 0 && shape == cell_type::kOpen) setCellShape(kCorpseAcidShape);
-        return true;
+        return settleCorpse(true);
     }
 };
 
