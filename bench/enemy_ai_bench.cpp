@@ -12,7 +12,6 @@
 
 #include "fixtures/enemy_ai_arena.h"
 #include "fixtures/generated_level.h"
-#include "fixtures/animation_program.h"
 #include "original/combat/combat_routines.h"
 #include "original/enemies/enemy_ai.h"
 #include "original/enemies/enemy_kinds.h"
@@ -26,21 +25,12 @@
 namespace {
 
 using morvath::fixtures::EnemyAiArena;
-using morvath::fixtures::LevelBuilder;
+using morvath::fixtures::generatedLevel;
 using namespace morvath::original;
 
 constexpr int kSize = 64;
 constexpr std::uint32_t kEnemies = EnemyRecordLayout::kPoolCount;
 constexpr std::uint8_t kKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-
-LevelBuilder generatedLevel() {
-    LevelBuilder level;
-    level.legend('#', {.type = cell_type::kSolidFirst})
-        .legend('h', {.floor = 4})
-        .legend('H', {.floor = 8, .ceiling = 56})
-        .grid(morvath::fixtures::generatedLevelRows(kSize));
-    return level;
-}
 
 class BenchComponent final : public NativeRoutineRunner {
 public:
@@ -79,22 +69,10 @@ private:
 
 void enemyAiTick(benchmark::State& state) {
     const bool spawning = state.range(0) != 0;
-    EnemyAiArena arena(spawning, generatedLevel());
+    EnemyAiArena arena(spawning, generatedLevel(kSize));
     const PlayerControlMemory mem = arena.mem;
-    const std::vector<GridCell> cells = generatedLevel().cells();
-    using morvath::fixtures::AnimationCommand;
-    using morvath::fixtures::commandWord;
-    using morvath::fixtures::frameWord;
-    for (std::uint8_t kind : kKinds) {
-        for (std::uint16_t n = 0; n < 8; ++n) {  // the views walk in loops
-            arena.programs.walkCycle(kind, n);
-        }
-        for (std::uint16_t n = 8; n < 35; ++n) {  // the rest fire and stop
-            const auto f = frameWord(static_cast<std::int16_t>(n));
-            arena.programs.set(kind, n, {f, f, commandWord(AnimationCommand::Mark), f, f,
-                                         commandWord(n % 2 ? AnimationCommand::Stop : AnimationCommand::StopOther)});
-        }
-    }
+    const std::vector<GridCell> cells = generatedLevel(kSize).cells();
+    for (std::uint8_t kind : kKinds) arena.programs.walkThenStop(kind);
 
     std::uint32_t seed = 4242;
     auto random = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };

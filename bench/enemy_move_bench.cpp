@@ -16,26 +16,16 @@
 namespace {
 
 using morvath::fixtures::EnemyRoom;
-using morvath::fixtures::LevelBuilder;
+using morvath::fixtures::generatedLevel;
 using namespace morvath::original;
 
 constexpr int kSize = 64;
 constexpr std::uint32_t kEnemies = EnemyRecordLayout::kPoolCount;
 
-LevelBuilder generatedLevel() {
-    LevelBuilder level;
-    // Enemies walk through type-1 walls (only types 20..44 stop them), so the walls are solid.
-    level.legend('#', {.type = cell_type::kSolidFirst})
-        .legend('h', {.floor = 4})
-        .legend('H', {.floor = 8, .ceiling = 56})
-        .grid(morvath::fixtures::generatedLevelRows(kSize));
-    return level;
-}
-
 void moveEnemySteps(benchmark::State& state) {
     const bool crowd = state.range(0) != 0;
-    EnemyRoom room(generatedLevel());
-    const std::vector<GridCell> cells = generatedLevel().cells();
+    EnemyRoom room(generatedLevel(kSize));
+    const std::vector<GridCell> cells = generatedLevel(kSize).cells();
     const OriginalHook quiet = [](PlayerControlMemory&, std::uint32_t, std::uint32_t, std::uint32_t,
                                   std::uint32_t) -> PlayerControlResult { return 0; };
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "enemies/kelvarin_enemies.h"
-#include "fixtures/animation_program.h"
 #include "fixtures/enemy_ai_arena.h"
 #include "fixtures/generated_level.h"
 #include "fixtures/level_builder.h"
@@ -26,7 +25,7 @@ namespace {
 using morvath::KelvarinEnemies;
 using morvath::PlayerPosition;
 using morvath::fixtures::EnemyAiArena;
-using morvath::fixtures::LevelBuilder;
+using morvath::fixtures::generatedLevel;
 using namespace morvath::original;
 
 constexpr int kSize = 64;
@@ -34,15 +33,6 @@ constexpr std::uint32_t kEnemies = EnemyRecordLayout::kPoolCount;
 constexpr std::uint8_t kKinds[] = {1, 2, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19};
 constexpr std::uint8_t kSoldier = 12;
 constexpr int kAllies = 4;
-
-LevelBuilder generatedLevel() {
-    LevelBuilder level;
-    level.legend('#', {.type = cell_type::kSolidFirst})
-        .legend('h', {.floor = 4})
-        .legend('H', {.floor = 8, .ceiling = 56})
-        .grid(morvath::fixtures::generatedLevelRows(kSize));
-    return level;
-}
 
 // The grip overlays' frame groups and FINGERS.BND, so that a leaper may latch on.
 void writeFingers(EnemyAiArena& arena, const morvath::fixtures::TempRoot& root) {
@@ -61,20 +51,10 @@ void writeFingers(EnemyAiArena& arena, const morvath::fixtures::TempRoot& root) 
 void enemyTick(benchmark::State& state) {
     const bool arenaRules = state.range(0) != 0;
     morvath::fixtures::TempRoot root;
-    EnemyAiArena arena(false, generatedLevel());
+    EnemyAiArena arena(false, generatedLevel(kSize));
     const PlayerControlMemory mem = arena.mem;
-    const std::vector<GridCell> cells = generatedLevel().cells();
-    using morvath::fixtures::AnimationCommand;
-    using morvath::fixtures::commandWord;
-    using morvath::fixtures::frameWord;
-    for (std::uint8_t kind = 1; kind <= 14; ++kind) {
-        for (std::uint16_t n = 0; n < 8; ++n) arena.programs.walkCycle(kind, n);  // the views walk in loops
-        for (std::uint16_t n = 8; n < 35; ++n) {                                   // the rest fire and stop
-            const auto f = frameWord(static_cast<std::int16_t>(n));
-            arena.programs.set(kind, n, {f, f, commandWord(AnimationCommand::Mark), f, f,
-                                         commandWord(n % 2 ? AnimationCommand::Stop : AnimationCommand::StopOther)});
-        }
-    }
+    const std::vector<GridCell> cells = generatedLevel(kSize).cells();
+    for (std::uint8_t kind = 1; kind <= 14; ++kind) arena.programs.walkThenStop(kind);
     writeFingers(arena, root);
 
     std::uint32_t seed = 4242;

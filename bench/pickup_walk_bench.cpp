@@ -20,12 +20,7 @@ using namespace morvath;
 using original::PlayerControlMemory;
 
 void BM_UpdatePickups128(benchmark::State& state) {
-    fixtures::LevelBuilder level;
-    level.legend('#', {.type = original::cell_type::kSolidFirst})
-        .legend('h', {.floor = 4})
-        .legend('H', {.floor = 8, .ceiling = 56})
-        .grid(fixtures::generatedLevelRows(64));
-    const fixtures::PickupYard yard(level);
+    const fixtures::PickupYard yard(fixtures::generatedLevel(64));
     const PlayerControlMemory mem = yard.mem;
 
     std::uint32_t s = 12345;
