@@ -18,6 +18,7 @@ namespace morvath::original {
 namespace {
 
 using fixtures::EnemyAiArena;
+using fixtures::nextDrawIs;
 using Call = fixtures::ScriptedRoutines::Call;
 
 // Two objects in scratch memory: x at +0, z at +4.
@@ -27,20 +28,6 @@ constexpr std::uint32_t kTo = 0x2D0010;
 void place(PlayerControlMemory mem, std::uint32_t at, std::int16_t x, std::int16_t z) {
     mem.write16(at, static_cast<std::uint16_t>(x));
     mem.write16(at + 4, static_cast<std::uint16_t>(z));
-}
-
-// The next nextRandom draw answers `value`.
-void nextDrawIs(PlayerControlMemory mem, std::uint32_t value) {
-    const RandomState random(mem);
-    random.setWord(1, 0);
-    random.setWord(4, 0);
-    random.setWord(5, value - 1);
-}
-
-PlayerControlResult run(EnemyAiArena& arena, std::uint32_t routine, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
-                        std::uint32_t a2 = 0) {
-    PlayerControlMemory view = arena.mem;
-    return arena.chain(view, routine, a0, a1, a2);
 }
 
 TEST(EnemyAiGeometry, IntegerSquareRootShiftsIntoTheTable) {
@@ -58,7 +45,7 @@ TEST(EnemyAiGeometry, IntegerSquareRootShiftsIntoTheTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run(arena, kRoutineIntegerSquareRoot, c.value), c.expected);
+        EXPECT_EQ(arena.run(kRoutineIntegerSquareRoot, c.value), c.expected);
     }
     EXPECT_EQ(entry(1), 1024u) << "the table holds sqrt(i) x 1024";
 }
@@ -82,7 +69,7 @@ TEST(EnemyAiGeometry, BearingsFromTheOrigin) {
         SCOPED_TRACE(c.name);
         place(arena.mem, kFrom, 0, 0);
         place(arena.mem, kTo, c.x, c.z);
-        EXPECT_EQ(run(arena, kRoutineBearingBetween, kFrom, kTo), c.bearing);
+        EXPECT_EQ(arena.run(kRoutineBearingBetween, kFrom, kTo), c.bearing);
     }
 }
 
@@ -103,11 +90,11 @@ TEST(EnemyAiGeometry, HorizontalDistanceCapsBeyond0x3FFF) {
         SCOPED_TRACE(c.name);
         place(arena.mem, kFrom, 0, 0);
         place(arena.mem, kTo, c.x, c.z);
-        EXPECT_EQ(run(arena, kRoutineHorizontalDistance, kFrom, kTo), c.distance);
+        EXPECT_EQ(arena.run(kRoutineHorizontalDistance, kFrom, kTo), c.distance);
     }
     place(arena.mem, kFrom, 32767, 0);
     place(arena.mem, kTo, -32767, 0);
-    EXPECT_EQ(run(arena, kRoutineHorizontalDistance, kFrom, kTo), 2u) << "coordinates subtract in 16 bits";
+    EXPECT_EQ(arena.run(kRoutineHorizontalDistance, kFrom, kTo), 2u) << "coordinates subtract in 16 bits";
 }
 
 TEST(EnemyAiGeometry, RangeClassesInTheirOrder) {
@@ -137,7 +124,7 @@ TEST(EnemyAiGeometry, MeasuringWritesDifferencesDistanceAndClass) {
     const auto war = arena.spawn({.kind = 6});
     arena.putPlayer(war, -1200, 300);
     arena.mem.write16(layout::kPlayerPosition, static_cast<std::uint16_t>(war.x() + 100));
-    run(arena, kRoutineMeasurePlayerRange, war.address());
+    arena.run(kRoutineMeasurePlayerRange, war.address());
     EXPECT_EQ(war.playerDeltaX(), 100u);
     EXPECT_EQ(war.playerDeltaY(), 300u);
     EXPECT_EQ(war.playerDeltaZ(), 1200u);
@@ -146,7 +133,7 @@ TEST(EnemyAiGeometry, MeasuringWritesDifferencesDistanceAndClass) {
 
     war.setTargetX(static_cast<std::int16_t>(war.x() - 3000));
     war.setTargetZ(war.z());
-    run(arena, kRoutineMeasureTargetRange, war.address());
+    arena.run(kRoutineMeasureTargetRange, war.address());
     EXPECT_EQ(war.targetDeltaX(), 3000u);
     EXPECT_EQ(war.targetDeltaZ(), 0u);
     EXPECT_EQ(war.targetDistance(), 2996u);
@@ -173,7 +160,7 @@ TEST(AdvanceSpawnCounter, CountsUpToTheTargetAndSpawnsThere) {
         SCOPED_TRACE(c.name);
         EnemyAiArena arena;
         const std::uint8_t n = arena.entry({.kind = 6, .counter = c.counter, .target = c.target});
-        run(arena, kRoutineAdvanceSpawnCounter, static_cast<std::uint8_t>(c.amount), n);
+        arena.run(kRoutineAdvanceSpawnCounter, static_cast<std::uint8_t>(c.amount), n);
         EXPECT_EQ(SpawnEntry::at(arena.mem, arena.mem.read32(EnemyPoolLayout::kSpawnTable), n).counter(), c.counterAfter);
         EXPECT_EQ(arena.activeEnemies().size(), c.spawns ? 1u : 0u);
     }
@@ -182,8 +169,8 @@ TEST(AdvanceSpawnCounter, CountsUpToTheTargetAndSpawnsThere) {
 TEST(AdvanceSpawnCounter, ASecondRiseAfterTheSpawnSpawnsNothing) {
     EnemyAiArena arena;
     const std::uint8_t n = arena.entry({.kind = 4, .counter = 4, .target = 5});
-    run(arena, kRoutineAdvanceSpawnCounter, 1, n);
-    run(arena, kRoutineAdvanceSpawnCounter, 1, n);
+    arena.run(kRoutineAdvanceSpawnCounter, 1, n);
+    arena.run(kRoutineAdvanceSpawnCounter, 1, n);
     EXPECT_EQ(arena.activeEnemies().size(), 1u);
 }
 
@@ -206,7 +193,7 @@ TEST(DropFromCeiling, CeilingKindsBecomeTheirFloorKinds) {
         e.setSequenceNumber(0xEEEE);
         e.setFlags(e.flags() | kEnemyFlagAware);
         const bool wasCeiling = c.kind != c.newKind;
-        run(arena, kRoutineDropFromCeiling, e.address(), c.sequence);
+        arena.run(kRoutineDropFromCeiling, e.address(), c.sequence);
         EXPECT_EQ(e.kind(), c.newKind);
         EXPECT_EQ(e.sequenceTable(), c.table);
         EXPECT_EQ(e.sequenceNumber(), c.sequenceAfter);
@@ -269,7 +256,7 @@ TEST(AlertEnemy, AttackByKindAndRange) {
         e.setPlayerRangeClass(c.range);
         e.setSequenceNumber(kNoSequence);
         nextDrawIs(arena.mem, c.draw);
-        run(arena, kRoutineAlertEnemy, e.task(), e.address());
+        arena.run(kRoutineAlertEnemy, e.task(), e.address());
         EXPECT_EQ(e.attackTimer(), 60u);
         EXPECT_EQ(e.aiState(), c.state);
         EXPECT_EQ(e.sequenceNumber(), c.sequence);
@@ -305,7 +292,7 @@ TEST(AlertEnemy, ALeaperCloseByLatchesOnWhenTheComponentAgrees) {
         if (c.alreadyHeld) arena.mem.write8(EnemyAiLayout::kLeaperHoldsPlayer, EnemyAiLayout::kLeaperHoldsPlayerBit);
         arena.component.answer(kRoutineLatchLeaper, c.answer);
         const auto task = arena.taskOf(leaper);
-        run(arena, kRoutineAlertEnemy, task.address(), leaper.address());
+        arena.run(kRoutineAlertEnemy, task.address(), leaper.address());
         EXPECT_EQ(arena.component.callsOf(kRoutineLatchLeaper).size(), c.asked ? 1u : 0u);
         if (c.latched) {
             EXPECT_EQ(task.routine(), kRoutineRunLatchedLeaper);
@@ -352,7 +339,7 @@ TEST(EnemyStrike, DamageByKindAndRangeWhenTheEnemySeesThePlayer) {
         e.setPlayerRangeClass(c.range);
         e.setPlayerDistance(1000);
         arena.component.answer(kRoutineLineOfSightFar, c.line ? kResultTrue : 0);
-        run(arena, kRoutineEnemyStrike, e.address());
+        arena.run(kRoutineEnemyStrike, e.address());
         std::vector<Call> hits = arena.component.callsOf(kRoutineApplyPlayerDamageMarked);
         for (const Call& k : arena.component.callsOf(kRoutineApplyPlayerDamageWithKick)) hits.push_back(k);
         if (c.routine == 0) {
@@ -419,7 +406,7 @@ TEST(WithEnemyAI, TheTaskRoutinesChainIsBuiltOnceAndSharedByCopies) {
 
 TEST(WithEnemyAI, ForeignIdsPassThroughUnchanged) {
     EnemyAiArena arena;
-    EXPECT_EQ(run(arena, kRoutineLineOfSightNear, 1, 2, 3), 0u);
+    EXPECT_EQ(arena.run(kRoutineLineOfSightNear, 1, 2, 3), 0u);
     EXPECT_EQ(arena.component.calls(), (std::vector<Call>{{kRoutineLineOfSightNear, 1, 2, 3}}));
 }
 

@@ -41,18 +41,6 @@ EnemyRecord ready(EnemyAiArena& arena, std::uint8_t kind, S state, std::uint8_t 
     return e;
 }
 
-PlayerControlResult run(EnemyAiArena& arena, std::uint32_t routine, std::uint32_t a0 = 0, std::uint32_t a1 = 0) {
-    PlayerControlMemory view = arena.mem;
-    return arena.chain(view, routine, a0, a1, 0);
-}
-
-bool isFree(const EnemyAiArena& arena, std::uint32_t record) {
-    for (std::uint32_t r = arena.mem.read32(layout::kEnemyFreeHead); r != 0; r = EnemyRecord(arena.mem, r).next()) {
-        if (r == record) return true;
-    }
-    return false;
-}
-
 TEST(GeneralEnemyAI, ClosedGateOnlyMovesTheTaskWalkOn) {
     EnemyAiArena arena;
     const auto war = ready(arena, 6, S::Idle, 0);
@@ -483,7 +471,7 @@ TEST(GeneralEnemyAI, HurtWaitsForItsSequenceThenFightsOnOrRetreats) {
         const auto e = ready(arena, c.kind, S::Idle, c.range);
         e.setSpriteView(2);
         arena.programs.signalAfterStart(c.kind, c.kind == 3 || c.kind == 6 ? 9 : 8, kAnimationStopped);
-        run(arena, kRoutineEnemyHurt, e.address());
+        arena.run(kRoutineEnemyHurt, e.address());
         ASSERT_EQ(e.aiState(), kState(S::Hurt));
         e.setRecoveryTimer(0);
         for (std::uint32_t routine : c.yes) arena.component.answer(routine, kResultTrue);
@@ -506,7 +494,7 @@ TEST(GeneralEnemyAI, ADyingEnemyWithTheRemoveFlagIsReleasedAtOnce) {
     war.setFlags(kEnemyFlagRemoveOnDying);
     const std::uint32_t task = war.task();
     arena.tick(war);
-    EXPECT_TRUE(isFree(arena, war.address()));
+    EXPECT_TRUE(arena.isFree(war.address()));
     EXPECT_EQ(arena.mem.read32(layout::kEnemyFreeHead), war.address());
     EXPECT_EQ(arena.activeEnemies(), (std::vector<std::uint32_t>{last.address(), first.address()}));
     const auto tasks = arena.activeTasks();
@@ -532,7 +520,7 @@ TEST(GeneralEnemyAI, DyingEndsOnItsSecondSignalAndSlidesOnSlideCells) {
         EnemyAiArena arena;
         const auto war = ready(arena, 6, S::Idle, 3, {.speed = 100});
         arena.programs.signalAfterStart(6, 10, kAnimationStoppedOther);
-        run(arena, kRoutineEnemyDeath, war.address());
+        arena.run(kRoutineEnemyDeath, war.address());
         ASSERT_EQ(war.aiState(), kState(S::Dying));
         arena.editCell(war, c.shape);
         arena.tick(war);
@@ -566,7 +554,7 @@ TEST(GeneralEnemyAI, TheDeadAreReleasedUnderAClosingCeilingAndMarkTheFloor) {
         const auto e = ready(arena, c.kind, S::Dead, 2);
         arena.editCell(e, c.shape, c.floor, c.ceiling);
         arena.tick(e);
-        EXPECT_EQ(isFree(arena, e.address()), c.released);
+        EXPECT_EQ(arena.isFree(e.address()), c.released);
         EXPECT_EQ(arena.mem.read8(e.cell() + GridCellLayout::kType), c.shapeAfter);
     }
 }
@@ -601,7 +589,7 @@ TEST(GeneralEnemyAI, ADogsWalkCyclePlaysItsFootsteps) {
         EnemyAiArena arena;
         const auto e = ready(arena, c.kind, S::Hurt, 2);
         arena.programs.walkCycle(c.kind, c.sequence);
-        run(arena, kRoutineStartAnimationSequence, e.address(), c.sequence);
+        arena.run(kRoutineStartAnimationSequence, e.address(), c.sequence);
         arena.component.clearCalls();
         arena.ticks(e, 4);
         std::vector<std::uint32_t> sounds;
@@ -617,7 +605,7 @@ TEST(GeneralEnemyAI, TheTailPlaysSoundEventsAndSkipsTheCalmStates) {
     EnemyAiArena arena;
     const auto war = ready(arena, 6, S::Hurt, 2);
     arena.programs.soundEvent(6, 3, 44);
-    run(arena, kRoutineStartAnimationSequence, war.address(), 3);
+    arena.run(kRoutineStartAnimationSequence, war.address(), 3);
     arena.component.clearCalls();
     arena.tick(war);
     EXPECT_EQ(arena.component.callsOf(kRoutinePlaySoundAtObject),

@@ -17,32 +17,13 @@ namespace morvath::original {
 namespace {
 
 using fixtures::EnemyAiArena;
+using fixtures::nextDrawIs;
 using fixtures::SpawnSpec;
 using Call = fixtures::ScriptedRoutines::Call;
 using S = EnemyAiState;
 
 constexpr std::uint8_t kState(S s) { return static_cast<std::uint8_t>(s); }
 constexpr std::uint8_t kEggs = 1, kLeaper = 2, kHatchling = 3, kQueen = 7, kColonist = 10;
-
-// The next nextRandom draw answers `value`.
-void nextDrawIs(PlayerControlMemory mem, std::uint32_t value) {
-    const RandomState random(mem);
-    random.setWord(1, 0);
-    random.setWord(4, 0);
-    random.setWord(5, value - 1);
-}
-
-PlayerControlResult run(EnemyAiArena& arena, std::uint32_t routine, std::uint32_t a0 = 0, std::uint32_t a1 = 0) {
-    PlayerControlMemory view = arena.mem;
-    return arena.chain(view, routine, a0, a1, 0);
-}
-
-bool isFree(const EnemyAiArena& arena, std::uint32_t record) {
-    for (std::uint32_t r = arena.mem.read32(layout::kEnemyFreeHead); r != 0; r = EnemyRecord(arena.mem, r).next()) {
-        if (r == record) return true;
-    }
-    return false;
-}
 
 // A special enemy in `state` and `phase`, the player at a distance of class `range` along +z,
 // its current sequence running without signals.
@@ -424,7 +405,7 @@ TEST(QueenAI, HitWhileRestingSheRises) {
     EnemyAiArena arena;
     arena.programs.signalAfterStart(kQueen, 16, kAnimationStopped);
     const auto queen = special(arena, kQueen, S::Idle, 0, 2);
-    run(arena, kRoutineEnemyHurt, queen.address());
+    arena.run(kRoutineEnemyHurt, queen.address());
     ASSERT_EQ(queen.aiState(), kState(S::Hurt));
     ASSERT_EQ(queen.sequenceNumber(), 16);
     queen.setRecoveryTimer(0);
@@ -506,7 +487,7 @@ TEST(QueenAI, HerBodyHandsOnItsDropAndLiesLikeAnyOther) {
 
     arena.editCell(queen, cell_type::kClosingCeiling, 10, 12);
     arena.tick(queen);
-    EXPECT_TRUE(isFree(arena, queen.address())) << "a closing ceiling takes her";
+    EXPECT_TRUE(arena.isFree(queen.address())) << "a closing ceiling takes her";
 }
 
 // ---- COLONIST ----
