@@ -36,6 +36,26 @@ TEST(WeaponSetUp, LeavesThePistolAloneWithFifteenRoundsAndTwoClips) {
     EXPECT_EQ(w.reloadSound(), 12);
 }
 
+// The set-up clears the carried words from the pistol's rounds to the word after the batteries,
+// both ends included, and the selection words; the words around them stay.
+TEST(WeaponSetUp, ClearsEveryCarriedWordOfTheWeaponsAndNothingAround) {
+    WeaponsRig rig;
+    for (std::uint32_t w = L::kFirstClearedWord - 2; w <= L::kLastClearedWord + 2; w += 2) rig.setWord(w, 0x5555);
+    rig.setWord(L::kSelectedWeapon, 3);
+    rig.setWord(L::kWeaponSelectState, 7);
+    rig.weapons.loadPanelGraphics(rig.image, rig.root.path(), false);
+    EXPECT_EQ(rig.word(L::kFirstClearedWord - 2), 0x5555);
+    EXPECT_EQ(rig.word(L::kLastClearedWord + 2), 0x5555);
+    for (std::uint32_t w = L::kFirstClearedWord; w <= L::kLastClearedWord; w += 2) {
+        const std::uint16_t expected = w == kWeaponTable[kPistol].roundsWord   ? 15
+                                       : w == kWeaponTable[kPistol].clipsWord ? 2
+                                                                              : 0;
+        EXPECT_EQ(rig.word(w), expected) << w;
+    }
+    EXPECT_EQ(rig.word(L::kSelectedWeapon), 0);
+    EXPECT_EQ(rig.word(L::kWeaponSelectState), 0);
+}
+
 TEST(WeaponFrames, CurrentFrameIsDecodedFromTheBundleAndCached) {
     WeaponsRig rig;
     auto& w = rig.weapons;
