@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "level_definition_input.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_loading.h"
@@ -38,14 +39,10 @@ std::vector<std::uint32_t> activeList(PlayerControlMemory mem) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    constexpr std::size_t kLargestDefinition = 0x130000;
-
     MappedGameData image;
     PlayerControlMemory mem = image.view();
-    mem.writeBytes(layout::kLevelDefinition, {data, std::min(size, kLargestDefinition)});
-    mem.write32(layout::kLevelDefinitionOffset, layout::kLevelDefinition);
-    const OriginalHook nothing = [](PlayerControlMemory&, std::uint32_t, std::uint32_t, std::uint32_t,
-                                    std::uint32_t) { return PlayerControlResult{0}; };
+    morvath::fuzz::placeLevelDefinition(mem, data, size);
+    const OriginalHook nothing = morvath::fuzz::answerNothing();
     // The pickup component's load handler: the two population routines run directly.
     const OriginalHook population = [](PlayerControlMemory& m, std::uint32_t routine, std::uint32_t a0,
                                        std::uint32_t a1, std::uint32_t) -> PlayerControlResult {
@@ -57,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::uint32_t{0};
     };
     try {
-        initLevelHeader(mem, layout::kLevelHeader, withLevelLoading(nothing));
-        prepareLevelCells(mem, layout::kLevelHeader);
+        morvath::fuzz::runLevelRoutines(mem, nothing);
         mem.write32(PickupPoolLayout::kPoolBase, PickupPoolLayout::kPool);
         mem.write8(layout::kRenderGate, 1);
         mem.write16(layout::kVisibilityMask, 0xFFFF);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "level_definition_input.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"
 #include "original/level/level_loading.h"
@@ -25,18 +26,14 @@ std::vector<std::int16_t> sineTable() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace morvath::original;
-    constexpr std::size_t kLargestDefinition = 0x130000;
     static const std::vector<std::int16_t> sine = sineTable();
 
     MappedGameData image;
     const PlayerControlMemory mem = image.view();
-    mem.writeBytes(layout::kLevelDefinition, {data, std::min(size, kLargestDefinition)});
-    mem.write32(layout::kLevelDefinitionOffset, layout::kLevelDefinition);
-    const OriginalHook innermost = [](PlayerControlMemory&, std::uint32_t, std::uint32_t, std::uint32_t,
-                                      std::uint32_t) { return PlayerControlResult{0}; };
+    morvath::fuzz::placeLevelDefinition(mem, data, size);
+    const OriginalHook innermost = morvath::fuzz::answerNothing();
     try {
-        initLevelHeader(mem, layout::kLevelHeader, withLevelLoading(innermost));
-        prepareLevelCells(mem, layout::kLevelHeader);
+        morvath::fuzz::runLevelRoutines(mem, innermost);
 
         const std::uint16_t width = mem.read16(layout::kGridWidth);
         const std::uint16_t height = mem.read16(layout::kGridHeight);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "level_definition_input.h"
 #include "original/enemies/enemy_kinds.h"
 #include "original/enemies/enemy_movement.h"
 #include "original/enemies/enemy_perception.h"
@@ -19,17 +20,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace morvath::original;
-    constexpr std::size_t kLargestDefinition = 0x130000;
-
     MappedGameData image;
     PlayerControlMemory mem = image.view();
-    mem.writeBytes(layout::kLevelDefinition, {data, std::min(size, kLargestDefinition)});
-    mem.write32(layout::kLevelDefinitionOffset, layout::kLevelDefinition);
-    const OriginalHook innermost = [](PlayerControlMemory&, std::uint32_t, std::uint32_t, std::uint32_t,
-                                      std::uint32_t) { return PlayerControlResult{0}; };
+    morvath::fuzz::placeLevelDefinition(mem, data, size);
+    const OriginalHook innermost = morvath::fuzz::answerNothing();
     try {
-        initLevelHeader(mem, layout::kLevelHeader, withLevelLoading(innermost));
-        prepareLevelCells(mem, layout::kLevelHeader);
+        morvath::fuzz::runLevelRoutines(mem, innermost);
 
         // What the enemy component's level set-up writes first.
         mem.write32(layout::kEnemyPoolBase, layout::kEnemyPool);
