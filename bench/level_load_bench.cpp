@@ -1,7 +1,8 @@
 // Speed of a whole level load: the largest level the format allows (a 127 x 127 grid with a floor
 // face on every inside cell, 128 enemies spawned, 128 pickups and 128 crates, 16 texture pages)
 // from a complete synthetic installation, loaded again and again into one Scene, as a player's
-// level change or restart does. The goal is well under 20 ms.
+// level change or restart does. The goal is well under 20 ms. Also the time to write the default
+// installation, which the tests that load levels pay.
 
 #include <benchmark/benchmark.h>
 
@@ -31,5 +32,14 @@ void BM_LoadFullSizeLevel(benchmark::State& state) {
     state.counters["pickups"] = static_cast<double>(scene.pickups.activePickups().size());
 }
 BENCHMARK(BM_LoadFullSizeLevel)->Unit(benchmark::kMillisecond);
+
+// Writing the default installation, as every test that loads a level does first.
+void BM_WriteGameData(benchmark::State& state) {
+    for (auto _ : state) {
+        fixtures::TempRoot root;
+        fixtures::writeGameData(root);
+    }
+}
+BENCHMARK(BM_WriteGameData)->Unit(benchmark::kMillisecond);
 
 }  // namespace
