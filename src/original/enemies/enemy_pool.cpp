@@ -9,6 +9,7 @@
 #include "original/enemies/spawn_entry.h"
 #include "original/level/level_grid.h"
 #include "original/runtime/random_state.h"
+#include "original/runtime/record_lists.h"
 #include "original/runtime/routine_ids.h"
 #include "original/runtime/task_record.h"
 
@@ -197,10 +198,9 @@ std::uint32_t enemyHealthForDifficulty(PlayerControlMemory mem, std::uint32_t en
 
 std::uint32_t spawnEnemyRecord(PlayerControlMemory mem, std::int16_t n, const OriginalHook& hooks) {
     if (mem.read8(P::kSpawnBlockByte) & P::kSpawnsBlocked) return 0;
-    const std::uint32_t address = mem.read32(P::kFreeHead);
+    const std::uint32_t address = popFreeRecord<EnemyRecord>(mem, P::kFreeHead);
     if (address == 0) return 0;
     const EnemyRecord r(mem, address);
-    mem.write32(P::kFreeHead, r.next());
 
     const SpawnEntry e = SpawnEntry::at(mem, mem.read32(P::kSpawnTable), n);
     const ImageGrid grid(mem);
@@ -317,31 +317,15 @@ void setupLevelSpawns(PlayerControlMemory mem, const OriginalHook& hooks) {
 }
 
 void linkActiveEnemy(PlayerControlMemory mem, std::uint32_t record) {
-    const EnemyRecord r(mem, record);
-    const std::uint32_t head = mem.read32(P::kActiveHead);
-    if (head != 0) EnemyRecord(mem, head).setPrevious(record);
-    r.setPrevious(0);
-    r.setNext(head);
-    mem.write32(P::kActiveHead, record);
+    linkActiveRecord<EnemyRecord>(mem, P::kActiveHead, record);
 }
 
 void unlinkActiveEnemy(PlayerControlMemory mem, std::uint32_t record) {
-    const EnemyRecord r(mem, record);
-    const std::uint32_t next = r.next();
-    const std::uint32_t previous = r.previous();
-    if (previous != 0) {
-        EnemyRecord(mem, previous).setNext(next);
-    } else {
-        mem.write32(P::kActiveHead, next);
-    }
-    if (next != 0) EnemyRecord(mem, next).setPrevious(previous);
-    r.setPrevious(0);
+    bypassActiveRecord<EnemyRecord>(mem, P::kActiveHead, record);
+    EnemyRecord(mem, record).setPrevious(0);  // its next word keeps its old value
 }
 
-void pushFreeEnemy(PlayerControlMemory mem, std::uint32_t record) {
-    EnemyRecord(mem, record).setNext(mem.read32(P::kFreeHead));
-    mem.write32(P::kFreeHead, record);
-}
+void pushFreeEnemy(PlayerControlMemory mem, std::uint32_t record) { pushFreeRecord<EnemyRecord>(mem, P::kFreeHead, record); }
 
 std::vector<std::uint32_t> enemyList(PlayerControlMemory mem, std::uint32_t head) {
     std::vector<std::uint32_t> out;

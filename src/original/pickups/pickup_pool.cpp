@@ -2,6 +2,7 @@
 
 #include "original/pickups/pickup_record.h"
 #include "original/projectiles/projectile_impacts.h"
+#include "original/runtime/record_lists.h"
 
 namespace morvath::original {
 
@@ -12,35 +13,18 @@ std::uint32_t pickupRecordIndex(PlayerControlMemory mem, std::uint32_t record) {
 }
 
 void freePickupRecord(PlayerControlMemory mem, std::uint32_t record) {
-    PickupRecordView(mem, record).setNext(mem.read32(PL::kFreeHead));
-    mem.write32(PL::kFreeHead, record);
+    pushFreeRecord<PickupRecordView>(mem, PL::kFreeHead, record);
 }
 
-std::uint32_t takeFreePickupRecord(PlayerControlMemory mem) {
-    const std::uint32_t record = mem.read32(PL::kFreeHead);
-    if (record != 0) mem.write32(PL::kFreeHead, PickupRecordView(mem, record).next());
-    return record;
-}
+std::uint32_t takeFreePickupRecord(PlayerControlMemory mem) { return popFreeRecord<PickupRecordView>(mem, PL::kFreeHead); }
 
 void linkActivePickup(PlayerControlMemory mem, std::uint32_t record) {
-    const std::uint32_t head = mem.read32(PL::kActiveHead);
-    const PickupRecordView r(mem, record);
-    if (head != 0) PickupRecordView(mem, head).setPrevious(record);
-    r.setPrevious(0);
-    mem.write32(PL::kActiveHead, record);
-    r.setNext(head);
+    linkActiveRecord<PickupRecordView>(mem, PL::kActiveHead, record);
 }
 
 void unlinkActivePickup(PlayerControlMemory mem, std::uint32_t record) {
+    bypassActiveRecord<PickupRecordView>(mem, PL::kActiveHead, record);
     const PickupRecordView r(mem, record);
-    const std::uint32_t next = r.next();
-    const std::uint32_t previous = r.previous();
-    if (next != 0) PickupRecordView(mem, next).setPrevious(previous);
-    if (previous != 0) {
-        PickupRecordView(mem, previous).setNext(next);
-    } else {
-        mem.write32(PL::kActiveHead, next);
-    }
     r.setNext(0);
     r.setPrevious(0);
 }

@@ -6,6 +6,7 @@
 
 #include "original/image/image_layout.h"
 #include "original/projectiles/projectile_record.h"
+#include "original/runtime/record_lists.h"
 
 namespace morvath::original {
 
@@ -47,27 +48,18 @@ void resetProjectilePool(PlayerControlMemory mem) {
 }
 
 std::uint32_t allocProjectileRecord(PlayerControlMemory mem) {
-    const std::uint32_t record = mem.read32(layout::kProjectileFreeHead);
-    if (record == 0) return 0;
-    mem.write32(layout::kProjectileFreeHead, ProjectileRecordView(mem, record).next());
-    return record;
+    return popFreeRecord<ProjectileRecordView>(mem, layout::kProjectileFreeHead);
 }
 
 void freeProjectileRecord(PlayerControlMemory mem, std::uint32_t record) {
     if (isOnFreeList(mem, record)) {
         throw std::runtime_error("Projectile record " + hexAddress(record) + " freed twice");
     }
-    ProjectileRecordView(mem, record).setNext(mem.read32(layout::kProjectileFreeHead));
-    mem.write32(layout::kProjectileFreeHead, record);
+    pushFreeRecord<ProjectileRecordView>(mem, layout::kProjectileFreeHead, record);
 }
 
 void linkProjectileRecord(PlayerControlMemory mem, std::uint32_t record) {
-    const ProjectileRecordView r(mem, record);
-    const std::uint32_t head = mem.read32(layout::kProjectileActiveHead);
-    if (head != 0) ProjectileRecordView(mem, head).setPrevious(record);
-    r.setPrevious(0);
-    mem.write32(layout::kProjectileActiveHead, record);
-    r.setNext(head);
+    linkActiveRecord<ProjectileRecordView>(mem, layout::kProjectileActiveHead, record);
 }
 
 void removeProjectileRecord(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks) {
@@ -77,14 +69,7 @@ void removeProjectileRecord(PlayerControlMemory mem, std::uint32_t record, const
         PlayerControlMemory view = mem;
         hooks(view, kRoutineBouncingExplosiveRemoved, record, 0, 0);
     }
-    const std::uint32_t next = r.next();
-    const std::uint32_t previous = r.previous();
-    if (next != 0) ProjectileRecordView(mem, next).setPrevious(previous);
-    if (previous != 0) {
-        ProjectileRecordView(mem, previous).setNext(next);
-    } else {
-        mem.write32(layout::kProjectileActiveHead, next);
-    }
+    bypassActiveRecord<ProjectileRecordView>(mem, layout::kProjectileActiveHead, record);
     r.setPrevious(0);
     r.setNext(0);
 }
