@@ -11,8 +11,6 @@
 
 #include "core/little_endian.h"
 
-#include "core/little_endian.h"
-
 namespace morvath::fuzz {
 
 inline std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> splitInput(const std::uint8_t* data,
