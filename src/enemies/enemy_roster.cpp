@@ -136,6 +136,12 @@ void KelvarinEnemies::setupLevelEnemies(std::uint32_t difficulty) {
 
 std::vector<std::uint32_t> KelvarinEnemies::activeEnemyList() {
     std::vector<std::uint32_t> list;
+    activeEnemyList(list);
+    return list;
+}
+
+void KelvarinEnemies::activeEnemyList(std::vector<std::uint32_t>& list) {
+    list.clear();
     std::uint32_t cur = image.read32(layout::kEnemyActiveHead);
     while (cur != 0 && list.size() < EnemyRecordLayout::kPoolCount) {
         if (!isPoolRecord(cur)) throw std::runtime_error("Invalid active enemy link");
@@ -143,7 +149,6 @@ std::vector<std::uint32_t> KelvarinEnemies::activeEnemyList() {
         list.push_back(cur);
         cur = EnemyRecord(image, cur).next();
     }
-    return list;
 }
 
 std::uint16_t KelvarinEnemies::playerHealth() { return image.read16(layout::kCarriedLoot + CarriedLootLayout::kHealth); }

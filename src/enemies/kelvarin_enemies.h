@@ -91,6 +91,8 @@ public:
     // The active records in list order, at most 128; throws "Invalid active enemy link" or
     // "Cyclic enemy list".
     std::vector<std::uint32_t> activeEnemyList();
+    // The same into `list`, whose storage is reused (a caller that ticks allocates nothing).
+    void activeEnemyList(std::vector<std::uint32_t>& list);
     std::uint16_t playerHealth();
     std::uint32_t spawnEnemy(std::uint32_t entry);
     void applySpawnSkulls(std::uint32_t enemy);

@@ -311,7 +311,7 @@ void Scene::tickSteps(double move, double strafe, bool run) {
     }
 
     {
-        tickEnemyList = enemies->activeEnemyList();
+        enemies->activeEnemyList(tickEnemyList);
         const std::vector<TrackerBlip> blips =
             weapons.trackerBlips(mem, tickEnemyList, player.x, player.y, player.z, playerYaw);
         std::int32_t inView = 0;
@@ -428,7 +428,7 @@ void Scene::finishExitFade() {
 
 void Scene::recordEnemyStarts() {
     // Rebuilt in place: records that stay active keep their map nodes.
-    tickEnemyList = enemies->activeEnemyList();
+    enemies->activeEnemyList(tickEnemyList);
     const std::vector<std::uint32_t>& active = tickEnemyList;
     for (auto it = enemyStarts.begin(); it != enemyStarts.end();) {
         it = std::find(active.begin(), active.end(), it->first) == active.end() ? enemyStarts.erase(it) : std::next(it);
