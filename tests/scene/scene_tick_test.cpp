@@ -8,6 +8,7 @@
 
 #include "fixtures/game_data_installation.h"
 #include "fixtures/service_doubles.h"
+#include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"
 #include "original/level/object_record.h"
@@ -321,6 +322,62 @@ TEST_F(SceneTick, FloorDamageNamesItsSurface) {
     scene->handleFloorRoutine(0x27B40, 0, 0, scene->player, scene->grid);
     EXPECT_EQ(scene->routineCounts[0x27B40], before.contains(0x27B40) ? before.at(0x27B40) + 1 : 1u)
         << "every other report is counted";
+}
+
+}  // namespace
+}  // namespace morvath
+
+namespace morvath {
+namespace {
+
+TEST_F(SceneTick, CheatByteFollowsTheModeEveryStep) {
+    struct Case {
+        const char* name;
+        std::uint32_t stage;
+        bool survivalRun;
+        std::uint32_t skulls;
+        bool menuBit2, menuAmmo;
+        std::uint8_t expected;  // over the kept bits 0x81
+    } cases[] = {
+        {"campaign: the password cheats", 0, false, 0, true, true, 0x81 | 0x04 | 0x20},
+        {"campaign without them: both clear", 0, false, 0, false, false, 0x81},
+        {"Survival: Infinite Ammo only, bit 2 clear", 0, true, skullBit(Skull::InfiniteAmmo), true, false, 0x81 | 0x20},
+        {"Survival without the skull", 0, true, 0, true, true, 0x81},
+        {"Extermination ignores the menu", 2, false, 0, true, true, 0x81},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->exterminationStage = c.stage;
+        scene->survival.runActive = c.survivalRun;
+        scene->survival.skullMask = c.skulls;
+        scene->menu.cheatByteBit2 = c.menuBit2;
+        scene->menu.cheatUnlimitedAmmo = c.menuAmmo;
+        scene->image().write8(layout::kCheatFlags, 0x81 | 0x04 | 0x20);
+        scene->tick(0.0, 0.0, false);
+        EXPECT_EQ(scene->image().read8(layout::kCheatFlags), c.expected);
+    }
+}
+
+TEST_F(SceneTick, TheLairOpensNinetyTicksAfterTheQueenFalls) {
+    Scene& s = *scene;
+    s.exterminationStage = 4;
+    s.queenRecord = original::layout::kEnemyPool;  // a record whose health word reads 0
+    s.image().write16(s.queenRecord + original::EnemyRecordLayout::kHealth, 0);
+    modes.gateText = L"RECOVER ALL ID TAGS FIRST";
+    for (int t = 0; t < 95; ++t) s.tick(0.0, 0.0, false);
+    EXPECT_EQ(s.queenDeadCounter, 95u);
+    EXPECT_FALSE(s.exitFadeActive) << "an unmet exit condition holds the fade";
+    EXPECT_EQ(s.banner.text, L"THE QUEEN IS DEAD - EXTRACTION INBOUND");
+
+    modes.gateText.reset();
+    s.tick(0.0, 0.0, false);
+    EXPECT_TRUE(s.exitFadeActive);
+    EXPECT_FALSE(s.fireHeld);
+
+    s.exterminationStage = 1;
+    s.exitFadeActive = false;
+    s.tick(0.0, 0.0, false);
+    EXPECT_EQ(s.queenDeadCounter, 0u) << "outside the lair the counter rests";
 }
 
 }  // namespace
