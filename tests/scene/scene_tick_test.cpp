@@ -382,3 +382,30 @@ TEST_F(SceneTick, TheLairOpensNinetyTicksAfterTheQueenFalls) {
 
 }  // namespace
 }  // namespace morvath
+
+namespace morvath {
+namespace {
+
+TEST_F(SceneTick, LuckyDipRefillsAndSelectsAnOwnedWeaponAtEveryWaveStart) {
+    Scene& s = *scene;
+    s.survival.runActive = true;
+    s.survival.skullMask = skullBit(Skull::LuckyDip) | skullBit(Skull::NoResupply);
+    const original::CarriedLoot loot(s.image());
+    loot.setFlags(loot.flags() | original::CarriedLootLayout::kOwnsShotgun);
+    loot.setWord(original::CarriedLootLayout::kShotgunShells, 0);
+    loot.setWord(original::CarriedLootLayout::kPistolClips, 0);
+    std::vector<std::uint32_t> chosen;
+    for (std::uint32_t wave = 1; wave <= 6; ++wave) {
+        s.startSurvivalWave(wave);
+        chosen.push_back(s.weapons.weapon);
+    }
+    EXPECT_TRUE(std::all_of(chosen.begin(), chosen.end(), [](std::uint32_t w) { return w <= 1; }))
+        << "only the pistol and the shotgun are owned";
+    EXPECT_NE(std::count(chosen.begin(), chosen.end(), 1u), 0) << "the draw reaches the shotgun";
+    const int shotgunDips = static_cast<int>(std::count(chosen.begin(), chosen.end(), 1u));
+    EXPECT_EQ(loot.word(original::CarriedLootLayout::kShotgunShells) > 0, shotgunDips > 0);
+    EXPECT_EQ(s.weapons.rounds, s.weapons.refreshRounds()) << "the rounds follow the selection";
+}
+
+}  // namespace
+}  // namespace morvath
