@@ -264,7 +264,7 @@ bool KelvarinEnemies::fireWeapon(std::int16_t x, std::int16_t y, std::int16_t z,
         if (before.count(record) == 0) fresh.push_back(record);
     }
     for (const std::uint32_t record : fresh) {
-        image.write8(record + ProjectileRecordLayout::kSpareByte, 0);
+        image.write8(record + ProjectileRecordLayout::kLastTriggerAction, 0);
         if (weapon <= kCarbine) turnOntoAim(image, record, yaw, pitch);
     }
     ++shotCounter;

@@ -136,7 +136,7 @@ TEST(PlayerFire, PistolShotsFlyAlongTheAim) {
         EXPECT_NEAR(v[0], std::cos(b) * -std::sin(a) * s, 1.0) << yaw;
         EXPECT_NEAR(v[1], std::sin(b) * s, 1.0) << yaw;
         EXPECT_NEAR(v[2], std::cos(b) * std::cos(a) * s, 1.0) << yaw;
-        EXPECT_EQ(range.mem.read8(shots[0] + ProjectileRecordLayout::kSpareByte), 0);
+        EXPECT_EQ(range.mem.read8(shots[0] + ProjectileRecordLayout::kLastTriggerAction), 0);
     }
 }
 

@@ -40,8 +40,11 @@ inline constexpr std::uint32_t kSelectedWeapon = 658094;        // u16
 inline constexpr std::uint32_t kCarriedLoot = 658100;           // 50 bytes
 inline constexpr std::uint32_t kIdTagsRecovered = 658146;       // u16
 inline constexpr std::uint32_t kTallies = 658150;               // + 2·k: u16 tally of kind k
-inline constexpr std::uint32_t kUnlockedDoorCount = 658216;     // u16, doors a switch or the level start unlocked
-inline constexpr std::uint32_t kStartedLiftCount = 658218;      // u16, lifts whose switches were completed once
+// The tallies of the door and lift kinds: doors unlocked (by a switch or from the level start)
+// and lifts whose switches were completed once.
+inline constexpr std::uint32_t kUnlockedDoorCount = kTallies + 2 * LevelHeaderLayout::kDoorKind;  // 658216
+inline constexpr std::uint32_t kStartedLiftCount = kTallies + 2 * LevelHeaderLayout::kLiftKind;   // 658218
+static_assert(kUnlockedDoorCount == 658216 && kStartedLiftCount == 658218);
 inline constexpr std::uint32_t kViewAngles = 658336;            // 3 × i16, 12-bit
 inline constexpr std::uint32_t kViewAngle = kViewAngles + 2;    // u16, 12-bit: the view's heading
 inline constexpr std::uint32_t kViewPitch = 658344;             // i16, 12-bit

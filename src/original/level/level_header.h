@@ -14,8 +14,8 @@ struct LevelHeaderLayout {
 
     static constexpr std::uint32_t kTotals = 0;  // 37 × u16 per-kind totals (mission totals)
     static constexpr std::uint32_t kTotalCount = 37;
-    static constexpr std::uint32_t kDoorTotalKind = 33;  // total(33): the level's doors
-    static constexpr std::uint32_t kLiftTotalKind = 34;  // total(34): the level's lifts
+    static constexpr std::uint32_t kDoorKind = 33;  // total(33): the level's doors; its tally, the unlocked ones
+    static constexpr std::uint32_t kLiftKind = 34;  // total(34): the level's lifts; its tally, the started ones
     static constexpr std::uint32_t kVertexCount = 76;          // u16
     static constexpr std::uint32_t kFaceCount = 78;            // u16
     static constexpr std::uint32_t kWaypointCount = 80;        // u16, zone waypoints (8-byte records)

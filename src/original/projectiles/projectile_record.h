@@ -24,7 +24,7 @@ struct ProjectileRecordLayout {
     static constexpr std::uint32_t kLife = 28;         // u8: remaining life in ticks
     static constexpr std::uint32_t kInitialLife = 29;  // u8: life at spawn
     static constexpr std::uint32_t kType = 30;         // u8: type code (ProjectileType)
-    static constexpr std::uint32_t kSpareByte = 31;    // u8: read by no routine
+    static constexpr std::uint32_t kLastTriggerAction = 31;  // u8: the trigger cell action the level logic last ran for it
     static constexpr std::uint32_t kHarmless = 32;     // u8: nonzero = the enemy hit test ignores it
     static constexpr std::uint32_t kDiamondFrame = 33; // u8: frame counter of the console's diamond sprite draw
     static constexpr std::uint32_t kSpareTail = 34;    // 2 bytes: unused
