@@ -1,13 +1,14 @@
 // Arbitrary level commands and actions run by the level logic on a generated level that holds
-// every kind of mechanism. Every run must end with a result: true, or false with one of the
-// logic's own messages; an exception, a hang or a sanitizer report is a finding.
+// every kind of mechanism, followed by the player's use action and a few ticks of the
+// mechanisms. Every run must end with a result: true, or false with one of the logic's own
+// messages; an exception, a hang or a sanitizer report is a finding.
 //
 // Input: byte 0 options (bit 0 a panel run, bit 1 restricted, bit 2 the exit allows leaving,
 // bit 3 the non-campaign mode with its timed event ready, bit 4 start an action instead of a
 // chain, bit 5 the action is started by an entity, bit 6 the player stands on that action's
-// cell), byte 1 the first command or the action, byte 2 the battery count; then up to 128
-// commands of 4 bytes over the command table, then up to 8 actions of 4 bytes over the action
-// table.
+// cell), byte 1 the first command or the action, byte 2 the battery count, then the player's
+// i16 x and z and u16 yaw (little-endian); then up to 128 commands of 4 bytes over the command
+// table, then up to 8 actions of 4 bytes over the action table.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,12 @@ bool knownMessage(const std::wstring& message) {
         L"Mission objectives incomplete \u2014 press B",
         L"Extraction complete",
         L"This level mechanism is not integrated yet",
+        L"No action linked to this panel",
+        L"Panel activated",
+        L"Panel inactive",
+        L"Door activated",
+        L"Door locked",
+        L"Activate the linked power or battery panel",
     };
     return std::find(std::begin(known), std::end(known), message) != std::end(known);
 }
@@ -60,7 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mem.write8(original::layout::kNonCampaignModeFlag, 1);
         mem.write8(original::LevelCommandWords::kTimedEventReady, 1);
     }
-    std::size_t at = std::min<std::size_t>(size, 3);
+    const auto word = [&](std::size_t at) -> std::uint16_t {
+        return at + 1 < size ? static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8)) : 0;
+    };
+    const int playerX = static_cast<std::int16_t>(word(3));
+    const int playerZ = static_cast<std::int16_t>(word(5));
+    const int yaw = word(7) & 4095;
+    std::size_t at = std::min<std::size_t>(size, 9);
     const std::size_t commandBytes =
         std::min<std::size_t>(size - at, fixtures::kMechanismRoomCommands * original::LevelCommandLayout::kSize);
     mem.writeBytes(logic.commandTable, {data + at, commandBytes});
@@ -90,6 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             logic.runCommands(mem, doors, start, options & 0x01, options & 0x02);
         }
         if (!knownMessage(logic.message)) std::abort();
+    }
+    if (!knownMessage(logic.use(mem, doors, playerX, 0, playerZ, yaw))) std::abort();
+    for (int tick = 0; tick < 3; ++tick) {
+        if (!knownMessage(logic.tick(mem, doors, playerX, 0, playerZ, true))) std::abort();
+        doors.tick(mem, playerX, playerZ, {});
     }
     return 0;
 }

@@ -4,10 +4,11 @@
 namespace morvath::fuzz {
 namespace {
 
-// Options, first command, batteries, then commands (see fuzz_level_commands.cpp).
+// Options, first command, batteries, the player's x, z and yaw, then commands (see
+// fuzz_level_commands.cpp). The player stands in the room's middle, looking along +z.
 fixtures::Bytes program(std::uint8_t options, std::uint8_t start, std::uint8_t batteries,
                         std::initializer_list<fixtures::CommandSpec> commands) {
-    fixtures::Bytes out{options, start, batteries};
+    fixtures::Bytes out = fixtures::ByteWriter().u8(options).u8(start).u8(batteries).i16(-256).i16(-256).u16(0).take();
     for (const fixtures::CommandSpec& c : commands) out.insert(out.end(), {c.opcode, c.next, c.amount, c.target});
     return out;
 }

@@ -116,6 +116,13 @@ public:
     // The action a press of panel object `object` runs, or 0.
     std::uint32_t actionForPanel(original::PlayerControlMemory mem, std::uint32_t object) const;
 
+    // The player's use action at (x, y, z) facing `yaw` (12-bit): the panel in front, else the
+    // door in front. Returns the text to show (empty: nothing).
+    std::wstring use(original::PlayerControlMemory mem, KelvarinDoors& doors, int x, int y, int z, int yaw);
+    // One tick: with `step`, panels sink, lifts move, doors re-lock; always, the player's cell
+    // trigger. Returns the text to show (empty: nothing).
+    std::wstring tick(original::PlayerControlMemory mem, KelvarinDoors& doors, int x, int y, int z, bool step);
+
 private:
     // The chain handed to the level command routines: the console sound routine reaches
     // soundHook; every routine answers 0.
@@ -129,5 +136,9 @@ private:
 
 // Whether level object `object` has been used, opened or destroyed (its state word is not 0).
 bool isObjectActivated(original::PlayerControlMemory mem, std::uint32_t object);
+
+// Whether the grid lets one see from (x0, z0) to (x1, z1): samples every 96 units must lie in
+// open cells (the destination's own cell is not tested).
+bool hasClearPath(original::PlayerControlMemory mem, int x0, int z0, int x1, int z1);
 
 }  // namespace morvath
