@@ -60,7 +60,7 @@ PlayerControlResult advanceDoorSwitchLast(PlayerControlMemory mem, std::uint8_t 
 PlayerControlResult operatePanel(PlayerControlMemory mem, std::uint8_t object, std::uint8_t mode,
                                  const OriginalHook& chain) {
     const HookCall call{mem, chain, 0, 0, 0};
-    const ObjectRecordView panel(mem, objectRecordAddress(mem.read32(layout::kObjectTableAddress), object));
+    const ObjectRecordView panel = ObjectRecordView::ofObject(mem, object);
     if (panel.hitPoints() != 0) return 0;  // the state word: already used
 
     const std::uint8_t type = panel.type();

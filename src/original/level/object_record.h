@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "original/image/image_layout.h"
 #include "original/image/player_control_memory.h"
 
 namespace morvath::original {
@@ -56,6 +57,8 @@ public:
     using L = ObjectRecordLayout;
 
     ObjectRecordView(PlayerControlMemory mem, std::uint32_t address) : mem_(mem), address_(address) {}
+    // Object `object` of the table whose address the image holds (the u32 at 2320380).
+    static ObjectRecordView ofObject(PlayerControlMemory mem, std::uint32_t object);
 
     std::uint32_t address() const { return address_; }
 
@@ -103,6 +106,10 @@ private:
 // The record of object `index` in the table based at `tableBase` (the u32 at 2320380).
 constexpr std::uint32_t objectRecordAddress(std::uint32_t tableBase, std::uint32_t index) {
     return tableBase + ObjectRecordLayout::kSize * index;
+}
+
+inline ObjectRecordView ObjectRecordView::ofObject(PlayerControlMemory mem, std::uint32_t object) {
+    return {mem, objectRecordAddress(mem.read32(layout::kObjectTableAddress), object)};
 }
 
 }  // namespace morvath::original

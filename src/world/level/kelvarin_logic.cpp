@@ -39,10 +39,6 @@ void decrementTally(PlayerControlMemory mem, std::uint8_t type) {
     if (mem.read16(tally) != 0) addToU16(mem, tally, -1);
 }
 
-ObjectRecordView objectRecord(PlayerControlMemory mem, std::uint32_t object) {
-    return ObjectRecordView(mem, original::objectRecordAddress(mem.read32(layout::kObjectTableAddress), object));
-}
-
 std::int32_t cellCentre(std::uint32_t cell, std::uint32_t origin) {
     return static_cast<std::int32_t>(cell * original::kCellSize + original::kCellSize / 2) -
            static_cast<std::int32_t>(origin);
@@ -264,7 +260,7 @@ bool KelvarinLogic::runCommand(PlayerControlMemory mem, KelvarinDoors& doors, co
                 touchedObjects.push_back(command.target);
                 return true;
             }
-            const ObjectRecordView panel = objectRecord(mem, command.target);
+            const ObjectRecordView panel = ObjectRecordView::ofObject(mem, command.target);
             const bool noBattery = object_type::takesBattery(panel.type()) && panel.hitPoints() == 0 &&
                                    CarriedLoot(mem).batteries() == 0;
             message = noBattery ? L"Battery required" : L"Panel already activated";
@@ -331,7 +327,7 @@ bool KelvarinLogic::triggerAction(PlayerControlMemory mem, KelvarinDoors& doors,
     // Only a valid action can have touched objects.
     for (const std::uint32_t object : touchedObjects) {
         const bool unlimited = usesLeft[action] == original::kUnlimitedUses;
-        const ObjectRecordView panel = objectRecord(mem, object);
+        const ObjectRecordView panel = ObjectRecordView::ofObject(mem, object);
         const std::uint8_t type = panel.type();
         const bool rearms = type == object_type::kPowerPanel || (type == object_type::kStagePanel && rearmPanels);
         if (unlimited && rearms) {
@@ -423,7 +419,7 @@ std::uint32_t KelvarinLogic::actionForPanel(PlayerControlMemory mem, std::uint32
 }
 
 bool isObjectActivated(PlayerControlMemory mem, std::uint32_t object) {
-    return objectRecord(mem, object).hitPoints() != 0;
+    return ObjectRecordView::ofObject(mem, object).hitPoints() != 0;
 }
 
 }  // namespace morvath

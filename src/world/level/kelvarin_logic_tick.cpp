@@ -21,10 +21,6 @@ constexpr std::int32_t kFastLiftSpeed = 64;
 constexpr std::int16_t kPanelSinkStep = 8;
 constexpr std::int16_t kPanelSunk = -256;    // a sinking panel stops at or below this
 
-ObjectRecordView objectRecord(PlayerControlMemory mem, std::uint32_t object) {
-    return ObjectRecordView(mem, original::objectRecordAddress(mem.read32(original::layout::kObjectTableAddress), object));
-}
-
 void startLift(LiftRecord& lift) {
     lift.targetStop = lift.currentStop ^ 1;
     lift.moving = 1;
@@ -48,7 +44,7 @@ std::wstring KelvarinLogic::tick(PlayerControlMemory mem, KelvarinDoors& doors, 
     if (step) {
         for (const PanelRecord& panel : panels) {
             if (panel.type != original::object_type::kFloorPanel) continue;
-            const ObjectRecordView record = objectRecord(mem, panel.object);
+            const ObjectRecordView record = ObjectRecordView::ofObject(mem, panel.object);
             if (record.hitPoints() == 0) continue;
             if (record.rotation() > kPanelSunk) record.setRotation(static_cast<std::int16_t>(record.rotation() - kPanelSinkStep));
         }
@@ -95,7 +91,7 @@ std::wstring KelvarinLogic::tick(PlayerControlMemory mem, KelvarinDoors& doors, 
                 }
             }
             for (std::uint32_t o = 0; o < objectCount; ++o) {
-                const ObjectRecordView record = objectRecord(mem, o);
+                const ObjectRecordView record = ObjectRecordView::ofObject(mem, o);
                 const std::uint32_t cell = record.cell();
                 if (cell != 0 && inRectangle(grid, lift, cell)) record.setY(static_cast<std::int16_t>(lift.height));
             }
