@@ -158,7 +158,8 @@ void Scene::tickSteps(double move, double strafe, bool run) {
     }
 
     if (useRequest) {
-        // Until the level logic answers the use action, a request ends here unused.
+        const std::wstring message = logic.use(mem, doors, player.x, player.y, player.z, playerYaw);
+        if (!message.empty()) banner = {kMessageTicks, message};
         useRequest = false;
     }
 
@@ -265,6 +266,10 @@ void Scene::tickSteps(double move, double strafe, bool run) {
     }
 
     player.health = loot.health();
+    {
+        const std::wstring message = logic.tick(mem, doors, player.x, player.y, player.z, worldLogicEnabled);
+        if (!message.empty()) banner = {kMessageTicks, message};
+    }
 
     if (exitFadeActive) return;
     if (player.health == 0) {
