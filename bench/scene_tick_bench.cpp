@@ -1,5 +1,5 @@
-// Scene::tick on a busy level of the synthetic installation: a 32 × 32 level with 60 enemy
-// placements (all but the LEAPERs brought in at once, on the fixtures' animation programs, since
+// Scene::tick on a busy level of the synthetic installation: a 32 × 32 level with a running
+// lift, 60 enemy placements (all but the LEAPERs brought in at once, on the fixtures' animation programs, since
 // the installation's executable has filler there), 60 pickups and 20 crates, the player walking
 // a square and firing the autogun without pause (its ammunition and the player's health topped up
 // every tick, so the level stays busy). One item is one tick; the enemies, their shots and the
@@ -51,6 +51,8 @@ using namespace morvath;
 using original::CarriedLoot;
 using original::CarriedLootLayout;
 
+constexpr std::uint8_t kLiftCycles = 0x40;  // keeps its return delay at both stops
+
 struct BusyLevel {
     BusyLevel() {
         fixtures::GameDataOptions options;
@@ -59,6 +61,11 @@ struct BusyLevel {
         options.pickups = 60;
         options.objects = 20;
         fixtures::writeGameData(root, options);
+        // A self-running lift that cycles between its stops for the whole run.
+        fixtures::writeGameLevel(root, "111",
+                                 fixtures::gameLevel("111", options)
+                                     .lift({.column = 20, .row = 20, .width = 2, .depth = 2, .stop0 = 0, .stop1 = 16,
+                                            .flags = kLiftCycles, .returnDelay = 1}));
         SceneServices services;
         services.menuScreens = &menus;
         services.gameModes = &modes;
@@ -122,6 +129,7 @@ void sceneTickBusyLevel(benchmark::State& state) {
     state.counters["live_enemies"] = static_cast<double>(level.scene->enemies->activeEnemyList().size());
     state.counters["pickups"] = static_cast<double>(level.scene->pickups.activePickups().size());
     state.counters["shots"] = static_cast<double>(level.scene->enemies->shotCounter);
+    state.counters["lifts"] = static_cast<double>(level.scene->logic.lifts.size());
 }
 BENCHMARK(sceneTickBusyLevel);
 
