@@ -106,15 +106,9 @@ void Scene::advanceTextureGroup(std::uint32_t amount, std::uint32_t group) {
                                      g.limit);
 }
 
-void Scene::enterCellTrigger(std::uint32_t entity) {
-    // The level logic's cell triggers come with the level-logic component.
-    (void)entity;
-}
+void Scene::enterCellTrigger(std::uint32_t entity) { logic.enterCellTrigger(image(), doors, entity); }
 
-void Scene::runLevelAction(std::uint32_t action) {
-    // The level logic's actions come with the level-logic component.
-    (void)action;
-}
+void Scene::runLevelAction(std::uint32_t action) { logic.runAction(image(), doors, action); }
 
 void Scene::updateObjectEmitter(std::uint32_t object, std::uint32_t sound, float volume, float pan, bool on) {
     // No range test on the object: an address outside the image throws from the accessors.

@@ -201,6 +201,7 @@ std::uint32_t Scene::load(bool exact) {
 
     doors.load(mem, doorHeight(mapCode));
     weapons.loadPanelGraphics(mem, root, mapCode.starts_with("3"));
+    logic.load(mem, doors, exterminationStage != 0 || mapCode == "331");
     pickups.load(mem);
     levelObjects.load(mem, requestedCode == "161");
     levelObjects.pickupHook = [this](std::uint32_t a, std::uint32_t b) { spawnPickupAtObject(a, b); };

@@ -355,6 +355,13 @@ TEST_F(SceneLoad, HooksAreInstalledInEveryComponent) {
     EXPECT_TRUE(scene->levelObjects.textureHook);
     EXPECT_TRUE(scene->logic.lightCommandHook);
     EXPECT_TRUE(scene->pickups.soundHook);
+    // The enemy component's action hook runs a level chain, whose commands step the texture
+    // group and the light through the logic's own hooks.
+    ASSERT_FALSE(scene->levelLights.lights.empty());
+    const auto lightState = scene->levelLights.lights[0].state;
+    scene->enemies->actionHook(0);
+    EXPECT_EQ(scene->textureAnimationGroups[0].state, 3);
+    EXPECT_EQ(scene->levelLights.lights[0].state, lightState + 2);
     scene->enemies->messageHook(L"HELLO");
     EXPECT_EQ(scene->banner.text, L"HELLO");
     EXPECT_EQ(scene->banner.countdown, 90u);
