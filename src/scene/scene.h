@@ -360,6 +360,7 @@ public:
     double previousBobAmplitude = 0.0;
     std::vector<original::GridCell> wallessCells;  // the walk-through-walls cheat's grid
     std::vector<std::uint32_t> tickEnemyList;      // the active enemies, reused every step
+    std::vector<std::uint32_t> sortedEnemyList;    // the same, sorted, for the start-position map
 
     // Per-group scratch of the Survival rules, kept so a step allocates nothing once warm.
     struct SurvivalGroupScratch {

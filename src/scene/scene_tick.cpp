@@ -2,6 +2,7 @@
 // footsteps, the console tasks, enemies, projectiles, pickups, objects and level logic, the timed
 // missions and the exit fade with each mode's transition.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -434,12 +435,14 @@ void Scene::finishExitFade() {
 void Scene::recordEnemyStarts() {
     // Rebuilt in place: records that stay active keep their map nodes.
     enemies->activeEnemyList(tickEnemyList);
-    const std::vector<std::uint32_t>& active = tickEnemyList;
+    sortedEnemyList.assign(tickEnemyList.begin(), tickEnemyList.end());
+    std::sort(sortedEnemyList.begin(), sortedEnemyList.end());
     for (auto it = enemyStarts.begin(); it != enemyStarts.end();) {
-        it = std::find(active.begin(), active.end(), it->first) == active.end() ? enemyStarts.erase(it) : std::next(it);
+        it = std::binary_search(sortedEnemyList.begin(), sortedEnemyList.end(), it->first) ? std::next(it)
+                                                                                            : enemyStarts.erase(it);
     }
     const original::PlayerControlMemory mem = image();
-    for (const std::uint32_t address : active) {
+    for (const std::uint32_t address : tickEnemyList) {
         const original::EnemyRecord enemy(mem, address);
         enemyStarts[address] = {enemy.x(), enemy.y(), enemy.z()};
     }
