@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "enemies/weapon_table.h"
 #include "fixtures/game_data_installation.h"
 #include "fixtures/service_doubles.h"
 #include "original/enemies/enemy_record.h"
@@ -405,6 +406,41 @@ TEST_F(SceneTick, LuckyDipRefillsAndSelectsAnOwnedWeaponAtEveryWaveStart) {
     const int shotgunDips = static_cast<int>(std::count(chosen.begin(), chosen.end(), 1u));
     EXPECT_EQ(loot.word(original::CarriedLootLayout::kShotgunShells) > 0, shotgunDips > 0);
     EXPECT_EQ(s.weapons.rounds, s.weapons.refreshRounds()) << "the rounds follow the selection";
+}
+
+}  // namespace
+}  // namespace morvath
+
+namespace morvath {
+namespace {
+
+TEST_F(SceneTick, AThrowWithoutExplosivesNamesWhatIsMissing) {
+    struct Case {
+        const char* name;
+        bool carbine;
+        const wchar_t* banner;
+    } cases[] = {
+        {"any weapon but the carbine throws a seismic charge", false, L"No seismic charges"},
+        {"the carbine launches a grenade in the campaign", true, L"No carbine grenades"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene& s = *scene;
+        const original::CarriedLoot loot(s.image());
+        loot.setFlags(loot.flags() | original::CarriedLootLayout::kOwnsCarbine);
+        loot.setWord(original::CarriedLootLayout::kCarbineRounds, 50);
+        loot.setWord(original::CarriedLootLayout::kGrenades, 0);
+        loot.setWord(original::CarriedLootLayout::kSeismicCharges, 0);
+        s.weapons.selectWeapon(c.carbine ? kCarbine : kPistol);
+        s.weapons.setAnimation(kWeaponIdle);
+        s.weapons.reloadTicks = 0;
+        s.banner = {};
+        s.throwRequest = true;
+        s.tick(0.0, 0.0, false);
+        EXPECT_FALSE(s.throwRequest);
+        EXPECT_EQ(s.banner.text, c.banner);
+        EXPECT_EQ(s.banner.countdown, 60u);
+    }
 }
 
 }  // namespace
