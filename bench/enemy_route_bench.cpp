@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "enemies/enemy_routes.h"
+#include "enemies/tick/enemy_routes.h"
 #include "fixtures/enemy_ai_arena.h"
 #include "fixtures/level_builder.h"
 #include "original/image/image_layout.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "enemies/weapon_table.h"
+#include "enemies/weapons/weapon_table.h"
 #include "fixtures/firing_range.h"
 #include "original/image/image_layout.h"
 

@@ -11,7 +11,7 @@
 #include <sys/vfs.h>
 
 #include "fixtures/temp_root.h"
-#include "platform/session_log.h"
+#include "platform/diagnostics/session_log.h"
 
 namespace {
 

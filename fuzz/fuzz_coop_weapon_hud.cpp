@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "enemies/kelvarin_weapons.h"
+#include "enemies/weapons/kelvarin_weapons.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace morvath;

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "enemies/kelvarin_enemies.h"
-#include "enemies/nme_bundle.h"
-#include "enemies/rle_frame.h"
+#include "enemies/sprites/nme_bundle.h"
+#include "enemies/sprites/rle_frame.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "enemies/weapon_bundle.h"
+#include "enemies/weapons/weapon_bundle.h"
 #include "split_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

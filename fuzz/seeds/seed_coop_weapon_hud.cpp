@@ -1,4 +1,4 @@
-#include "enemies/coop_weapon_hud_state.h"
+#include "enemies/weapons/coop_weapon_hud_state.h"
 #include "seed_registry.h"
 
 namespace morvath::fuzz {

@@ -23,8 +23,8 @@
 #include "audio/sound.h"
 #include "audio/sound_bank.h"
 #include "audio/wake_event.h"
-#include "platform/audio_device.h"
-#include "platform/session_log.h"
+#include "platform/audio/audio_device.h"
+#include "platform/diagnostics/session_log.h"
 
 namespace morvath {
 

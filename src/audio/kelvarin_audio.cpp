@@ -6,7 +6,7 @@
 #include <span>
 
 #include "audio/audio_device_status.h"
-#include "platform/sdl_audio_device.h"
+#include "platform/audio/sdl_audio_device.h"
 
 namespace morvath {
 namespace {

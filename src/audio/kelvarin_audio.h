@@ -15,7 +15,7 @@
 #include <string>
 
 #include "audio/audio_mixer.h"
-#include "platform/audio_device.h"
+#include "platform/audio/audio_device.h"
 
 namespace morvath {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "audio/audio_mixer.h"
-#include "platform/session_log.h"
+#include "platform/diagnostics/session_log.h"
 
 namespace morvath {
 namespace {

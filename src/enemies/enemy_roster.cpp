@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "enemies/enemy_kind_names.h"
+#include "enemies/sprites/enemy_kind_names.h"
 #include "enemies/kelvarin_enemies.h"
 #include "original/combat/combat_routines.h"
 #include "original/enemies/enemy_ai.h"

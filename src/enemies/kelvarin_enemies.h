@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "enemies/enemy_chain.h"
-#include "enemies/enemy_routes.h"
-#include "enemies/sprite_image.h"
+#include "enemies/tick/enemy_routes.h"
+#include "enemies/sprites/sprite_image.h"
 #include "original/image/player_control_memory.h"
 #include "original/player/player_movement.h"
 #include "original/runtime/hook_chain.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "enemies/weapon_table.h"
+#include "enemies/weapons/weapon_table.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"

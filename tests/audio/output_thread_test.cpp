@@ -9,9 +9,9 @@
 #include "audio/kelvarin_audio.h"
 #include "fixtures/sound_builder.h"
 #include "fixtures/temp_root.h"
-#include "platform/scripted_audio_device.h"
-#include "platform/sdl_audio_device.h"
-#include "platform/session_log.h"
+#include "platform/audio/scripted_audio_device.h"
+#include "platform/audio/sdl_audio_device.h"
+#include "platform/diagnostics/session_log.h"
 
 // SDL keeps a small block for each thread that calls into it and frees it only for threads SDL
 // started itself; the output thread is ours, so that block outlives it. Not ours to free.

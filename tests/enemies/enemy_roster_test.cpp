@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "enemies/kelvarin_enemies.h"
-#include "enemies/nme_bundle.h"
+#include "enemies/sprites/nme_bundle.h"
 #include "enemies/recording_layers.h"
 #include "fixtures/combat_records.h"
 #include "fixtures/enemy_room.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/draw_target.h"
+#include "platform/system/clock.h"
+#include "platform/video/draw_target.h"
 
 namespace morvath::plat {
 namespace {

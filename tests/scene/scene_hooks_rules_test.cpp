@@ -4,7 +4,7 @@
 #include "fixtures/mission_image.h"
 #include "fixtures/service_doubles.h"
 #include "original/image/image_layout.h"
-#include "platform/scripted_audio_device.h"
+#include "platform/audio/scripted_audio_device.h"
 #include "scene/scene.h"
 
 namespace morvath {

@@ -8,7 +8,7 @@
 #include "fixtures/sound_installation.h"
 #include "original/image/image_layout.h"
 #include "original/pickups/pickup_award.h"
-#include "platform/scripted_audio_device.h"
+#include "platform/audio/scripted_audio_device.h"
 #include "scene/scene.h"
 
 namespace morvath {

@@ -9,8 +9,8 @@
 #include "fixtures/temp_root.h"
 #include "original/image/image_layout.h"
 #include "original/runtime/routine_ids.h"
-#include "platform/clock.h"
-#include "platform/scripted_audio_device.h"
+#include "platform/system/clock.h"
+#include "platform/audio/scripted_audio_device.h"
 
 namespace morvath {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "enemies/weapon_table.h"
+#include "enemies/weapons/weapon_table.h"
 #include "fixtures/game_data_installation.h"
 #include "fixtures/service_doubles.h"
 #include "original/enemies/enemy_record.h"
@@ -15,7 +15,7 @@
 #include "original/level/object_record.h"
 #include "original/runtime/routine_ids.h"
 #include "original/player/carried_loot.h"
-#include "platform/scripted_audio_device.h"
+#include "platform/audio/scripted_audio_device.h"
 #include "scene/scene.h"
 
 namespace morvath {

@@ -1,0 +1,130 @@
+#pragma once
+// The player's weapon component, one inside the Scene: the selected weapon, its rounds and
+// reload, the weapon's on-screen animation (an animation object in the image stepped once per
+// tick, its frames decoded from the weapon's bundle), the queue of sounds that animation asks
+// for, and the status panel and motion tracker images. Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/form_chunks.h"
+#include "enemies/weapons/coop_weapon_hud_state.h"
+#include "enemies/sprites/sprite_image.h"
+#include "original/image/player_control_memory.h"
+#include "world/assets/texture_set.h"
+
+namespace morvath {
+
+// An enemy on the motion tracker, in tracker units (256 world units), relative to the player and
+// turned by the view yaw.
+struct TrackerBlip {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+class KelvarinWeapons {
+public:
+    static constexpr std::uint32_t kPanelWidth = 320;
+    static constexpr std::uint32_t kPanelHeight = 240;
+    static constexpr std::uint32_t kTrackerFrameCount = 8;
+    static constexpr std::uint32_t kTrackerWidth = 82;
+    static constexpr std::uint32_t kTrackerHeight = 74;
+    static constexpr std::int32_t kTrackerX = 223;
+    static constexpr std::int32_t kTrackerY = 155;
+    static constexpr std::int32_t kTrackerPingSound = 22;
+    static constexpr std::int32_t kTrackerClickSound = 21;
+
+    KelvarinWeapons() = default;
+    KelvarinWeapons(const KelvarinWeapons&) = delete;
+    KelvarinWeapons& operator=(const KelvarinWeapons&) = delete;
+
+    // Level set-up: the panel and tracker graphics (the alternative set for the levels whose code
+    // begins with 3), then the weapons: the pistol alone with 15 rounds and 2 clips, selected and
+    // idle. Throws on missing or damaged bundles.
+    void loadPanelGraphics(original::PlayerControlMemory image, const std::filesystem::path& dataRoot, bool alternative);
+
+    // --- weapon state and animation ---
+    void setAnimation(std::uint32_t state);
+    // The frame the animation shows now; the empty sprite when none.
+    const SpriteImage& currentFrameImage();
+    // One tick: tracker cycle, reload countdown, animation step (twice while firing when fast).
+    void tick(bool fast);
+    std::uint16_t refreshRounds();
+    void startReload();
+    void consumeRound(bool spend);
+    std::uint32_t spareClips() const;
+    std::int32_t reloadSound() const;
+    bool ownsWeapon(std::uint32_t weapon) const;
+    const std::wstring& weaponName() const;
+    bool selectWeapon(std::uint32_t weapon);
+    void resetAnimation();
+    bool cycleWeapon(std::int32_t direction);
+    CoopWeaponHudState coopHudState() const;
+    // Throws "Invalid co-op HUD state" (nothing applied) when a field is out of range.
+    void applyCoopHudState(const CoopWeaponHudState& state);
+
+    // --- status panel and motion tracker ---
+    const SpriteImage& composeStatusPanel();
+    std::vector<TrackerBlip> trackerBlips(original::PlayerControlMemory image, const std::vector<std::uint32_t>& enemies,
+                                          std::int16_t x, std::int16_t y, std::int16_t z, std::int32_t yaw) const;
+    // 22 (contact ping) while blips are in view, 21 (sweep click) once per sweep otherwise, -1.
+    std::int32_t takeTrackerSound(std::int32_t blipsInView);
+
+    // Members in declaration order.
+    std::uint32_t trackerStep = 0;
+    std::uint32_t tickCount = 0;
+    std::uint32_t trackerPause = 0;
+    std::uint32_t trackerDelay = 0;
+    std::uint8_t trackerSweepPending = 0;
+    std::uint32_t panelOpaquePixels = 0;
+    std::uint32_t panelAmmo = 0;
+    std::uint32_t panelHealth = 0;
+    std::uint32_t panelArmour = 0;
+    std::uint32_t rounds = 0;
+    std::uint32_t reloadTicks = 0;
+    original::PlayerControlMemory image;
+    FormChunks weaponChunks;
+    std::vector<std::uint8_t> weaponPalette;
+    std::vector<std::uint8_t> panelPage;
+    std::vector<std::uint8_t> panelPaletteChunk;
+    TextureSet panelTextures;
+    SpriteImage panelImage;
+    std::array<SpriteImage, kTrackerFrameCount> trackerFrames;
+    std::filesystem::path dataRoot;
+    std::uint32_t weapon = 0;
+    std::uint32_t animationTable = 0;
+    std::uint32_t animationState = 0;
+    std::uint32_t frameGroup = 0;
+    std::uint32_t animationProgram = 0;
+    std::vector<std::uint32_t> soundQueue;
+    std::uint8_t flameLoop = 0;
+    std::map<std::uint32_t, SpriteImage> frameCache;
+
+private:
+    void loadPanelTextures(const std::filesystem::path& dataRoot, bool alternative);
+    void loadTrackerFrames(const std::filesystem::path& dataRoot, bool alternative);
+    void loadWeaponBundle(std::uint32_t weapon);
+    std::uint16_t roundsWord() const;
+    std::uint16_t clipsWord() const;
+    void collectAnimationSound();
+    void stepAnimationObject(bool collect);
+    bool animationEnded() const;
+    void advanceTracker();
+
+    // Panel drawing steps.
+    void drawPanelPiece(std::uint32_t piece, std::int32_t x, std::int32_t y);
+    void drawPanelBar(std::uint32_t piece, std::int32_t x, std::int32_t y, std::uint32_t lit, bool red);
+    void drawCounter(std::uint32_t value, std::uint32_t firstDigit, std::int32_t x, std::int32_t y);
+    void fillPanel(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::uint32_t colour);
+    const TextureRect* panelRect(std::uint32_t piece) const;
+    bool panelPageOpaque(std::uint32_t x, std::uint32_t y) const;
+
+    // The 'F' chunk each frame group decodes from, found on the group's first uncached frame.
+    std::map<std::uint32_t, std::string> groupChunks;
+};
+
+}  // namespace morvath

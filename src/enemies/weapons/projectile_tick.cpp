@@ -1,0 +1,167 @@
+// One tick of the projectiles: hazard jets that would fly into a wall this tick are removed, the
+// console projectile pass runs with a callback that attributes enemy damage to the player's shots
+// and queues Chain Reaction blasts, and the combat counters take what the pass did.
+
+#include <cstdlib>
+#include <set>
+
+#include "enemies/weapons/player_fire.h"
+#include "original/enemies/enemy_record.h"
+#include "original/level/level_grid.h"
+#include "original/projectiles/projectile_flight.h"
+#include "original/projectiles/projectile_pool.h"
+#include "original/projectiles/projectile_record.h"
+#include "original/runtime/random_state.h"
+
+namespace morvath {
+
+using namespace original;
+
+namespace {
+
+constexpr std::uint32_t kSweepStepShift = 6;  // hazard paths are tested every 64 units
+constexpr std::uint8_t kProjectileWallShape = 20;
+constexpr std::uint32_t kRandomChainBit = 0x100;
+
+bool isHazardJet(std::uint8_t type) { return type == 14 || type == 16 || type == 17 || type == 18; }
+bool isPlayerShot(std::uint8_t type) { return type <= fired_type::kCarbine || type == fired_type::kAutogun; }
+bool isBlast(std::uint8_t type) {
+    return type == fired_type::kThrownExplosive || type == fired_type::kGrenade || type == fired_type::kEnemyGrenade ||
+           type == fired_type::kSeismicCharge;
+}
+bool isChainExplosive(std::uint8_t type) {
+    return type == fired_type::kThrownExplosive || type == fired_type::kGrenade || type == fired_type::kSeismicCharge;
+}
+
+// The cell under a point given in 32 bits (a swept point may leave the 16-bit range), or 0 outside.
+std::uint32_t cellUnder(const ImageGrid& grid, std::int32_t x, std::int32_t z) {
+    const std::int32_t column = (x + static_cast<std::int32_t>(grid.originX)) >> kCellShift;
+    const std::int32_t row = (z + static_cast<std::int32_t>(grid.originZ)) >> kCellShift;
+    if (column < 0 || row < 0 || static_cast<std::uint32_t>(column) >= grid.width ||
+        static_cast<std::uint32_t>(row) >= grid.height) {
+        return 0;
+    }
+    return grid.cellAddress(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
+}
+
+bool cellStopsJets(PlayerControlMemory image, std::uint32_t cell) {
+    return (image.read8(cell + GridCellLayout::kFlags) & kCellBlocked) != 0 ||
+           image.read8(cell + GridCellLayout::kType) == kProjectileWallShape ||
+           image.read8(cell + GridCellLayout::kCeiling) <= image.read8(cell + GridCellLayout::kFloor);
+}
+
+std::vector<std::uint32_t> activeProjectileList(PlayerControlMemory image) {
+    std::vector<std::uint32_t> records;
+    for (std::uint32_t r = image.read32(layout::kProjectileActiveHead);
+         r != 0 && records.size() <= ProjectileRecordLayout::kPoolCapacity; r = ProjectileRecordView(image, r).next()) {
+        records.push_back(r);
+    }
+    return records;
+}
+
+}  // namespace
+
+void KelvarinEnemies::tickProjectiles() {
+    // 1. Hazard jets whose path this tick runs into a wall; their emitter's own cell never stops them.
+    const ImageGrid grid(image);
+    for (std::uint32_t record = image.read32(layout::kProjectileActiveHead); record != 0;) {
+        const ProjectileRecordView r(image, record);
+        const std::uint32_t next = r.next();
+        if (isHazardJet(r.type())) {
+            const ProjectileVectorView p = r.position(), v = r.velocity();
+            const std::int32_t vx = v.x(), vz = v.z();
+            const std::int32_t steps = static_cast<std::int32_t>(std::max(std::abs(vx), std::abs(vz)) >> kSweepStepShift);
+            const auto emitter = emitterCells.find(record);
+            bool blocked = false;
+            for (std::int32_t i = 1; i <= steps + 1 && !blocked; ++i) {
+                const std::uint32_t cell = cellUnder(grid, p.x() + i * vx / (steps + 1), p.z() + i * vz / (steps + 1));
+                if (emitter != emitterCells.end() && cell != 0 && cell == emitter->second) continue;
+                blocked = cell == 0 || cellStopsJets(image, cell);
+            }
+            if (blocked) {
+                removeProjectileRecord(image, record, hooks);
+                freeProjectileRecord(image, record);
+            }
+        }
+        record = next;
+    }
+
+    // 2. What the pass may change.
+    const std::int16_t health = image.readI16(WeaponComponentLayout::kHealth);
+    const std::uint16_t armour = image.read16(WeaponComponentLayout::kArmour);
+    const std::vector<std::uint32_t> enemies = activeEnemyList();
+    std::vector<std::int16_t> healthBefore;
+    healthBefore.reserve(enemies.size());
+    for (const std::uint32_t enemy : enemies) healthBefore.push_back(image.readI16(enemy + EnemyRecordLayout::kHealth));
+
+    // 3. Player shots live at least two ticks.
+    for (const std::uint32_t record : activeProjectileList(image)) {
+        const ProjectileRecordView r(image, record);
+        if (isPlayerShot(r.type()) && r.life() < 2) r.setLife(2);
+    }
+
+    // 4. and 5. The pass, with shot attribution while shots are numbered.
+    ProjectileReport report = projectileHitHook;
+    if (arenaRules) {
+        report = [this, enemies, snapshots = std::vector<std::int16_t>(enemies.size())](std::uint32_t object,
+                                                                                        bool begin) mutable {
+            const std::uint8_t type = image.read8(object + ProjectileRecordLayout::kType);
+            const auto shot = shotIds.find(object);
+            if (begin) {
+                blastInProgress = isBlast(type);
+                blastIsType13 = type == fired_type::kEnemyGrenade;
+                chainBlastEligible = shot != shotIds.end() && isChainExplosive(type);
+            } else {
+                blastInProgress = false;
+                blastIsType13 = false;
+            }
+            if (projectileHitHook) projectileHitHook(object, begin);
+            if (shot == shotIds.end()) return;
+            const std::uint32_t number = shot->second;
+            for (std::size_t i = 0; i < enemies.size(); ++i) {
+                const std::int16_t now = image.readI16(enemies[i] + EnemyRecordLayout::kHealth);
+                if (begin) {
+                    snapshots[i] = now;
+                    continue;
+                }
+                if (now < snapshots[i] && hitShots.insert(number).second) ++shotsHit;
+                if (chainBlastEligible && now <= 0 && snapshots[i] > 0 && hasSkull(Skull::ChainReaction) &&
+                    (nextRandom(image) & kRandomChainBit) != 0) {
+                    queuedBlasts.push_back({enemies[i], image.read32(enemies[i] + EnemyRecordLayout::kCell)});
+                }
+            }
+            if (!begin) runQueuedBlasts();
+        };
+    }
+    updateProjectiles(image, PlayerFireLayout::kProjectileScratch, hooks, true, report);
+
+    // 6. Shot numbers live while one of their records does.
+    if (!shotIds.empty()) {
+        const auto live = activeProjectileList(image);
+        const std::set<std::uint32_t> alive(live.begin(), live.end());
+        std::set<std::uint32_t> numbers;
+        for (auto it = shotIds.begin(); it != shotIds.end();) {
+            if (alive.count(it->first) == 0) {
+                it = shotIds.erase(it);
+            } else {
+                numbers.insert(it->second);
+                ++it;
+            }
+        }
+        for (auto it = hitShots.begin(); it != hitShots.end();) it = numbers.count(*it) ? std::next(it) : hitShots.erase(it);
+    }
+
+    // 7. Counters.
+    if (image.readI16(WeaponComponentLayout::kHealth) < health || image.read16(WeaponComponentLayout::kArmour) < armour) {
+        ++playerHitsByProjectiles;
+    }
+    for (std::size_t i = 0; i < enemies.size(); ++i) {
+        const std::int16_t now = image.readI16(enemies[i] + EnemyRecordLayout::kHealth);
+        if (now < healthBefore[i]) {
+            ++enemyHits;
+            if (healthBefore[i] > 0 && now <= 0) ++enemyKills;
+        }
+    }
+}
+
+}  // namespace morvath

@@ -1,0 +1,53 @@
+#include "platform/system/append_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvath::plat {
+
+bool writeAndFlush(int fd, const char* bytes, std::size_t size) noexcept {
+    if (fd < 0) return false;
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return ::fdatasync(fd) == 0;
+}
+
+AppendFile::AppendFile(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)) {}
+
+AppendFile::~AppendFile() { close(); }
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void AppendFile::close() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::optional<UtcNanoseconds> lastWriteTime(const std::filesystem::path& path) { return lastWriteTime(path.c_str()); }
+
+std::optional<UtcNanoseconds> lastWriteTime(const char* path) noexcept {
+    struct stat info{};
+    if (::stat(path, &info) != 0) return std::nullopt;
+    return static_cast<UtcNanoseconds>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+}  // namespace morvath::plat
