@@ -256,6 +256,25 @@ public:
     // The route search's buffers, this component's own (two Scenes never share them).
     EnemyRoutes routes{image, sineTable};
 
+    // Lists a tick rebuilds, one per place that fills them (a pass may run inside another);
+    // their storage is kept so that a steady tick allocates nothing.
+    struct TickScratch {
+        std::vector<std::uint32_t> tasks;               // tickEnemies
+        std::vector<std::uint32_t> acidEnemies;         // applyCorpseAcid
+        std::vector<std::uint32_t> aimEnemies;          // fireAimedShot
+        std::vector<std::uint32_t> autogunEnemies;      // the autogun's targets
+        std::vector<std::uint32_t> autogunTargets;
+        std::vector<std::uint32_t> fireBefore;          // fireWeapon: records before the shot, sorted
+        std::vector<std::uint32_t> fireAfter;
+        std::vector<std::uint32_t> fireFresh;
+        std::vector<std::uint32_t> projectileEnemies;   // tickProjectiles
+        std::vector<std::int16_t> projectileHealth;
+        std::vector<std::int16_t> projectileSnapshots;
+        std::vector<std::uint32_t> projectiles;
+        std::vector<std::uint32_t> liveShotNumbers;
+    };
+    TickScratch scratch;
+
 private:
     // The filter between the projectile layer and the player damage layer: the acid and
     // Game Over skulls, and damage meant for the player that goes to a HANDLER ally instead.

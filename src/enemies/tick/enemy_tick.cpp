@@ -140,7 +140,8 @@ void KelvarinEnemies::tickEnemies(const PlayerPosition& player, std::uint32_t pl
     image.write16(layout::kNoiseWord, 0);
 
     // 5. The active tasks, as many as the pool can hold.
-    std::vector<std::uint32_t> tasks;
+    std::vector<std::uint32_t>& tasks = scratch.tasks;
+    tasks.clear();
     for (std::uint32_t t = image.read32(layout::kTaskActiveHead); t != 0 && tasks.size() < kTaskWalkLimit;
          t = TaskRecord(image, t).next()) {
         tasks.push_back(t);
@@ -301,7 +302,8 @@ void KelvarinEnemies::applyCorpseAcid(const PlayerPosition& pos, std::uint32_t p
     const CarriedLoot loot(image);
     if (playerHealth == 0 || loot.bootsTimer() != 0 || loot.hypoTimer() != 0) return;
     const ImageGrid grid(image);
-    for (const std::uint32_t n : activeEnemyList()) {
+    activeEnemyList(scratch.acidEnemies);
+    for (const std::uint32_t n : scratch.acidEnemies) {
         const EnemyRecord c(image, n);
         if (c.kind() < kFirstCreature || c.kind() > kLastCreature || c.health() > 0 || n == latchedLeaper) continue;
         if (std::abs(pos.y - c.floorHeight()) > kAcidHeight) continue;
@@ -345,7 +347,8 @@ bool KelvarinEnemies::fireAimedShot(const PlayerPosition& pos, std::int32_t yaw,
     const ImageGrid grid(image);
     std::uint32_t best = 0;
     double bestForward = kAimNone;
-    for (const std::uint32_t n : activeEnemyList()) {
+    activeEnemyList(scratch.aimEnemies);
+    for (const std::uint32_t n : scratch.aimEnemies) {
         if (n == heldEnemy) continue;
         const EnemyRecord r(image, n);
         if (r.health() <= 0 || r.aiState() > kLastLivingState) continue;

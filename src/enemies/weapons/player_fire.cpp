@@ -57,22 +57,23 @@ bool unlimitedAmmunition(PlayerControlMemory image) {
     return (image.read8(layout::kCheatFlags) & layout::kCheatUnlimitedAmmo) != 0;
 }
 
-std::set<std::uint32_t> activeRecords(PlayerControlMemory image) {
-    std::set<std::uint32_t> records;
-    for (std::uint32_t r = image.read32(layout::kProjectileActiveHead); r != 0 && records.size() <= ProjectileRecordLayout::kPoolCapacity;
-         r = ProjectileRecordView(image, r).next()) {
-        records.insert(r);
-    }
-    return records;
-}
-
-std::vector<std::uint32_t> activeList(PlayerControlMemory image) {
-    std::vector<std::uint32_t> records;
+// The active projectile records in list order into `records` (storage reused).
+void activeList(PlayerControlMemory image, std::vector<std::uint32_t>& records) {
+    records.clear();
     for (std::uint32_t r = image.read32(layout::kProjectileActiveHead); r != 0 && records.size() <= ProjectileRecordLayout::kPoolCapacity;
          r = ProjectileRecordView(image, r).next()) {
         records.push_back(r);
     }
-    return records;
+}
+
+// The same as a sorted set of distinct records, as a set would hold them.
+void activeRecords(PlayerControlMemory image, std::vector<std::uint32_t>& records) {
+    records.clear();
+    for (std::uint32_t r = image.read32(layout::kProjectileActiveHead); r != 0 && records.size() <= ProjectileRecordLayout::kPoolCapacity;
+         r = ProjectileRecordView(image, r).next()) {
+        const auto at = std::lower_bound(records.begin(), records.end(), r);
+        if (at == records.end() || *at != r) records.insert(at, r);
+    }
 }
 
 void setVector(const ProjectileVectorView& v, const Vector3& value) {
@@ -111,8 +112,10 @@ namespace {
 bool fireAutogun(KelvarinEnemies& c, Vector3 p, std::int32_t yaw, std::int16_t forward) {
     PlayerControlMemory image = c.image;
     using E = EnemyRecordLayout;
-    std::vector<std::uint32_t> targets;
-    for (const std::uint32_t enemy : c.activeEnemyList()) {
+    std::vector<std::uint32_t>& targets = c.scratch.autogunTargets;
+    targets.clear();
+    c.activeEnemyList(c.scratch.autogunEnemies);
+    for (const std::uint32_t enemy : c.scratch.autogunEnemies) {
         if (enemy == c.heldEnemy) continue;
         measurePlayerRange(image, enemy);
         if (image.read8(enemy + E::kKind) > kLastAutogunKind || image.read8(enemy + E::kAiState) > kLastAutogunState ||
@@ -122,9 +125,14 @@ bool fireAutogun(KelvarinEnemies& c, Vector3 p, std::int32_t yaw, std::int16_t f
         }
         targets.push_back(enemy);
     }
-    std::stable_sort(targets.begin(), targets.end(), [&](std::uint32_t a, std::uint32_t b) {
+    // Nearest first, ties in list order: an insertion sort, which (unlike std::stable_sort) takes
+    // no temporary buffer.
+    const auto nearer = [&](std::uint32_t a, std::uint32_t b) {
         return image.read16(a + E::kPlayerDistance) < image.read16(b + E::kPlayerDistance);
-    });
+    };
+    for (auto it = targets.begin(); it != targets.end(); ++it) {
+        std::rotate(std::upper_bound(targets.begin(), it, *it, nearer), it, std::next(it));
+    }
 
     const std::uint32_t rounds = ammunitionWord(kAutogun);
     const Vector3 view{0, i16(yaw), kViewRoll};
@@ -224,7 +232,8 @@ void turnOntoAim(PlayerControlMemory image, std::uint32_t record, std::int32_t y
 
 bool KelvarinEnemies::fireWeapon(std::int16_t x, std::int16_t y, std::int16_t z, std::int32_t yaw, std::int32_t pitch,
                                  std::uint32_t weapon, std::int16_t forward) {
-    const std::set<std::uint32_t> before = activeRecords(image);
+    std::vector<std::uint32_t>& before = scratch.fireBefore;
+    activeRecords(image, before);
     if (weapon >= morvath::kWeaponCount || playerHealth() == 0) return false;
     const std::uint32_t word = ammunitionWord(weapon);
     if (image.read16(word) == 0) return false;
@@ -259,9 +268,11 @@ bool KelvarinEnemies::fireWeapon(std::int16_t x, std::int16_t y, std::int16_t z,
         }
     }
 
-    std::vector<std::uint32_t> fresh;
-    for (const std::uint32_t record : activeList(image)) {
-        if (before.count(record) == 0) fresh.push_back(record);
+    std::vector<std::uint32_t>& fresh = scratch.fireFresh;
+    fresh.clear();
+    activeList(image, scratch.fireAfter);
+    for (const std::uint32_t record : scratch.fireAfter) {
+        if (!std::binary_search(before.begin(), before.end(), record)) fresh.push_back(record);
     }
     for (const std::uint32_t record : fresh) {
         image.write8(record + ProjectileRecordLayout::kLastTriggerAction, 0);

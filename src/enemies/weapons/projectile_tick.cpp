@@ -2,6 +2,7 @@
 // console projectile pass runs with a callback that attributes enemy damage to the player's shots
 // and queues Chain Reaction blasts, and the combat counters take what the pass did.
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -50,13 +51,12 @@ bool cellStopsJets(PlayerControlMemory image, std::uint32_t cell) {
            image.read8(cell + GridCellLayout::kCeiling) <= image.read8(cell + GridCellLayout::kFloor);
 }
 
-std::vector<std::uint32_t> activeProjectileList(PlayerControlMemory image) {
-    std::vector<std::uint32_t> records;
+void activeProjectileList(PlayerControlMemory image, std::vector<std::uint32_t>& records) {
+    records.clear();
     for (std::uint32_t r = image.read32(layout::kProjectileActiveHead);
          r != 0 && records.size() <= ProjectileRecordLayout::kPoolCapacity; r = ProjectileRecordView(image, r).next()) {
         records.push_back(r);
     }
-    return records;
 }
 
 }  // namespace
@@ -89,22 +89,27 @@ void KelvarinEnemies::tickProjectiles() {
     // 2. What the pass may change.
     const std::int16_t health = image.readI16(WeaponComponentLayout::kHealth);
     const std::uint16_t armour = image.read16(WeaponComponentLayout::kArmour);
-    const std::vector<std::uint32_t> enemies = activeEnemyList();
-    std::vector<std::int16_t> healthBefore;
-    healthBefore.reserve(enemies.size());
+    std::vector<std::uint32_t>& enemies = scratch.projectileEnemies;
+    activeEnemyList(enemies);
+    std::vector<std::int16_t>& healthBefore = scratch.projectileHealth;
+    healthBefore.clear();
     for (const std::uint32_t enemy : enemies) healthBefore.push_back(image.readI16(enemy + EnemyRecordLayout::kHealth));
 
     // 3. Player shots live at least two ticks.
-    for (const std::uint32_t record : activeProjectileList(image)) {
+    activeProjectileList(image, scratch.projectiles);
+    for (const std::uint32_t record : scratch.projectiles) {
         const ProjectileRecordView r(image, record);
         if (isPlayerShot(r.type()) && r.life() < 2) r.setLife(2);
     }
 
-    // 4. and 5. The pass, with shot attribution while shots are numbered.
-    ProjectileReport report = projectileHitHook;
+    // 4. and 5. The pass, with shot attribution while shots are numbered. The report captures
+    // only `this` (held inside std::function, no allocation) and keeps its lists in the scratch.
+    ProjectileReport arenaReport;
     if (arenaRules) {
-        report = [this, enemies, snapshots = std::vector<std::int16_t>(enemies.size())](std::uint32_t object,
-                                                                                        bool begin) mutable {
+        scratch.projectileSnapshots.assign(enemies.size(), 0);
+        arenaReport = [this](std::uint32_t object, bool begin) {
+            const std::vector<std::uint32_t>& enemies = scratch.projectileEnemies;
+            std::vector<std::int16_t>& snapshots = scratch.projectileSnapshots;
             const std::uint8_t type = image.read8(object + ProjectileRecordLayout::kType);
             const auto shot = shotIds.find(object);
             if (begin) {
@@ -133,22 +138,27 @@ void KelvarinEnemies::tickProjectiles() {
             if (!begin) runQueuedBlasts();
         };
     }
-    updateProjectiles(image, PlayerFireLayout::kProjectileScratch, hooks, true, report);
+    updateProjectiles(image, PlayerFireLayout::kProjectileScratch, hooks, true, arenaRules ? arenaReport : projectileHitHook);
 
     // 6. Shot numbers live while one of their records does.
     if (!shotIds.empty()) {
-        const auto live = activeProjectileList(image);
-        const std::set<std::uint32_t> alive(live.begin(), live.end());
-        std::set<std::uint32_t> numbers;
+        std::vector<std::uint32_t>& alive = scratch.projectiles;
+        activeProjectileList(image, alive);
+        std::sort(alive.begin(), alive.end());
+        std::vector<std::uint32_t>& numbers = scratch.liveShotNumbers;
+        numbers.clear();
         for (auto it = shotIds.begin(); it != shotIds.end();) {
-            if (alive.count(it->first) == 0) {
+            if (!std::binary_search(alive.begin(), alive.end(), it->first)) {
                 it = shotIds.erase(it);
             } else {
-                numbers.insert(it->second);
+                numbers.push_back(it->second);
                 ++it;
             }
         }
-        for (auto it = hitShots.begin(); it != hitShots.end();) it = numbers.count(*it) ? std::next(it) : hitShots.erase(it);
+        std::sort(numbers.begin(), numbers.end());
+        for (auto it = hitShots.begin(); it != hitShots.end();) {
+            it = std::binary_search(numbers.begin(), numbers.end(), *it) ? std::next(it) : hitShots.erase(it);
+        }
     }
 
     // 7. Counters.
