@@ -220,12 +220,19 @@ std::int32_t stepLimit(PlayerControlMemory mem, std::uint32_t enemy, int axis) {
 
 LevelGridCopy copyLevelGrid(PlayerControlMemory mem) {
     LevelGridCopy copy;
+    copyLevelGrid(mem, copy);
+    return copy;
+}
+
+void copyLevelGrid(PlayerControlMemory mem, LevelGridCopy& copy) {
     copy.width = mem.read16(layout::kGridWidth);
     copy.height = mem.read16(layout::kGridHeight);
-    if (copy.width == 0 || copy.height == 0) return copy;
+    if (copy.width == 0 || copy.height == 0) {
+        copy.cells.clear();
+        return;
+    }
     copy.cells.resize(std::size_t{copy.width} * copy.height);
     readGridCells(mem, mem.read32(layout::kGridCellTable), copy.cells);
-    return copy;
 }
 
 std::int32_t moveEnemyAxis(PlayerControlMemory mem, std::uint32_t enemy, std::int32_t x, std::int32_t z,

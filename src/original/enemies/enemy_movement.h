@@ -24,6 +24,8 @@ struct LevelGridCopy {
 // Copies the cell table named by the level header. Throws std::out_of_range when the table does
 // not lie inside the image.
 LevelGridCopy copyLevelGrid(PlayerControlMemory mem);
+// The same into `copy`, whose cell storage is reused (a caller that ticks allocates nothing).
+void copyLevelGrid(PlayerControlMemory mem, LevelGridCopy& copy);
 
 // One movement step of `enemy`. With `crowd` the enemy may enter cells held by other enemies and
 // keeps its distance from them (the crowd test); with `skipSeven` enemies whose kind is 7 are

@@ -135,13 +135,14 @@ std::wstring KelvarinPickups::tick(int x, int y, int z) {
         if (soundHook) soundHook(kGearOffSound);
     }
 
-    const std::vector<std::uint32_t> before = activePickups();
+    const std::vector<std::uint32_t>& before = tickBefore;
+    activePickups(tickBefore);
     if (before.empty()) return currentMessage();
 
     // Resting pickups sit on the floor of the grid as it is now; moving ones take a step.
     const original::OriginalHook handler = soundOnlyHandler(soundHook);
-    original::LevelGridCopy copy = original::copyLevelGrid(mem);
-    const original::LevelGrid grid = copy.grid();
+    original::copyLevelGrid(mem, tickGrid);
+    const original::LevelGrid grid = tickGrid.grid();
     const original::ImageGrid origin(mem);
     for (const std::uint32_t address : before) {
         const PickupRecordView r(mem, address);
@@ -166,7 +167,8 @@ std::wstring KelvarinPickups::tick(int x, int y, int z) {
     }
     mem.write8(layout::kRenderGate, gate);
 
-    const std::vector<std::uint32_t> after = activePickups();
+    const std::vector<std::uint32_t>& after = tickAfter;
+    activePickups(tickAfter);
     for (const std::uint32_t address : before) {
         if (std::find(after.begin(), after.end(), address) != after.end()) continue;
         const PickupRecordView r(mem, address);  // freed, but its fields are still there
@@ -232,6 +234,12 @@ void KelvarinPickups::reset() {
 
 std::vector<std::uint32_t> KelvarinPickups::activePickups() const {
     std::vector<std::uint32_t> list;
+    activePickups(list);
+    return list;
+}
+
+void KelvarinPickups::activePickups(std::vector<std::uint32_t>& list) const {
+    list.clear();
     std::uint32_t r = memory.read32(PickupPoolLayout::kActiveHead);
     for (; r != 0; r = PickupRecordView(memory, r).next()) {
         const bool inPool = r >= PickupPoolLayout::kPool && r < kPoolEnd &&
@@ -241,7 +249,6 @@ std::vector<std::uint32_t> KelvarinPickups::activePickups() const {
         }
         list.push_back(r);
     }
-    return list;
 }
 
 void KelvarinPickups::placeRecord(std::uint8_t itemKind, std::uint8_t a, std::uint8_t b, std::uint32_t column,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "original/enemies/enemy_movement.h"
 #include "original/image/player_control_memory.h"
 
 namespace morvath {
@@ -71,6 +72,8 @@ public:
     // The image offsets of the active pickup records, head first. Throws "Invalid active pickup
     // list" when the list leaves the pool, is misaligned or loops.
     std::vector<std::uint32_t> activePickups() const;
+    // The same into `list`, whose storage is reused.
+    void activePickups(std::vector<std::uint32_t>& list) const;
 
     // Counts `amount` on placement entry `entry` and places its pickup once the count reaches the
     // entry's limit (a limit of 0 places at every call). A full pool places nothing.
@@ -94,6 +97,10 @@ public:
     void syncMessageLines();
 
 private:
+    // The tick's lists and grid copy, kept so that a steady tick allocates nothing.
+    std::vector<std::uint32_t> tickBefore, tickAfter;
+    original::LevelGridCopy tickGrid;
+
     // Takes the free head, clears it and places a resting pickup on the centre of (column, row),
     // at the head of the active list; the caller has checked that a record is free.
     void placeRecord(std::uint8_t kind, std::uint8_t a, std::uint8_t b, std::uint32_t column, std::uint32_t row);
