@@ -361,6 +361,7 @@ public:
     std::vector<original::GridCell> wallessCells;  // the walk-through-walls cheat's grid
     std::vector<std::uint32_t> tickEnemyList;      // the active enemies, reused every step
     std::vector<std::uint32_t> sortedEnemyList;    // the same, sorted, for the start-position map
+    std::vector<TrackerBlip> tickBlips;             // the motion tracker's blips, reused every step
 
     // Per-group scratch of the Survival rules, kept so a step allocates nothing once warm.
     struct SurvivalGroupScratch {

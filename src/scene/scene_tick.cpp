@@ -318,10 +318,9 @@ void Scene::tickSteps(double move, double strafe, bool run) {
 
     {
         enemies->activeEnemyList(tickEnemyList);
-        const std::vector<TrackerBlip> blips =
-            weapons.trackerBlips(mem, tickEnemyList, player.x, player.y, player.z, playerYaw);
+        weapons.trackerBlips(mem, tickEnemyList, player.x, player.y, player.z, playerYaw, tickBlips);
         std::int32_t inView = 0;
-        for (const TrackerBlip& b : blips) {
+        for (const TrackerBlip& b : tickBlips) {
             if (std::abs(b.x) <= kTrackerViewU && std::abs(b.y) <= kTrackerViewV) ++inView;
         }
         const std::int32_t sound = weapons.takeTrackerSound(inView);

@@ -71,6 +71,9 @@ public:
     const SpriteImage& composeStatusPanel();
     std::vector<TrackerBlip> trackerBlips(original::PlayerControlMemory image, const std::vector<std::uint32_t>& enemies,
                                           std::int16_t x, std::int16_t y, std::int16_t z, std::int32_t yaw) const;
+    // The same into `blips`, whose storage is reused (a caller that ticks allocates nothing).
+    void trackerBlips(original::PlayerControlMemory image, const std::vector<std::uint32_t>& enemies, std::int16_t x,
+                      std::int16_t y, std::int16_t z, std::int32_t yaw, std::vector<TrackerBlip>& blips) const;
     // 22 (contact ping) while blips are in view, 21 (sweep click) once per sweep otherwise, -1.
     std::int32_t takeTrackerSound(std::int32_t blipsInView);
 

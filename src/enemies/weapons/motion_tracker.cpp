@@ -96,11 +96,19 @@ void KelvarinWeapons::advanceTracker() {
 
 std::vector<TrackerBlip> KelvarinWeapons::trackerBlips(original::PlayerControlMemory view,
                                                        const std::vector<std::uint32_t>& enemies, std::int16_t x,
-                                                       std::int16_t, std::int16_t z, std::int32_t yaw) const {
+                                                       std::int16_t y, std::int16_t z, std::int32_t yaw) const {
+    std::vector<TrackerBlip> blips;
+    trackerBlips(view, enemies, x, y, z, yaw, blips);
+    return blips;
+}
+
+void KelvarinWeapons::trackerBlips(original::PlayerControlMemory view, const std::vector<std::uint32_t>& enemies,
+                                   std::int16_t x, std::int16_t, std::int16_t z, std::int32_t yaw,
+                                   std::vector<TrackerBlip>& blips) const {
     using E = original::EnemyRecordLayout;
     const double a = yaw * 2.0 * std::numbers::pi / 4096.0;
     const double c = std::cos(a), s = std::sin(a);
-    std::vector<TrackerBlip> blips;
+    blips.clear();
     for (const std::uint32_t enemy : enemies) {
         const std::uint8_t kind = view.read8(enemy + E::kKind);
         const std::uint8_t state = view.read8(enemy + E::kAiState);
@@ -115,7 +123,6 @@ std::vector<TrackerBlip> KelvarinWeapons::trackerBlips(original::PlayerControlMe
         if (std::abs(dx) > kTrackerRange || std::abs(dz) > kTrackerRange) continue;
         blips.push_back({(dx * c + dz * s) / kTrackerUnit, (dz * c - dx * s) / kTrackerUnit});
     }
-    return blips;
 }
 
 std::int32_t KelvarinWeapons::takeTrackerSound(std::int32_t blipsInView) {
