@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <vector>
@@ -232,8 +233,11 @@ public:
     std::map<std::uint32_t, SpriteImage> spriteCache;      // frame key -> decoded frame
     std::map<std::uint32_t, std::uint32_t> emitterCells;
     std::uint32_t heldEnemy = 0;
-    std::map<std::uint32_t, std::uint32_t> shotIds;
-    std::set<std::uint32_t> hitShots;
+    // Shot numbers come and go with every round; their nodes are recycled through this pool, so
+    // a steady tick of fire allocates nothing.
+    std::pmr::unsynchronized_pool_resource shotNodes;
+    std::pmr::map<std::uint32_t, std::uint32_t> shotIds{&shotNodes};
+    std::pmr::set<std::uint32_t> hitShots{&shotNodes};
     std::uint32_t shotCounter = 0;
     bool blastInProgress = false;
     bool blastIsType13 = false;
