@@ -266,6 +266,7 @@ public:
         std::vector<std::uint32_t> tasks;               // tickEnemies
         std::vector<std::uint32_t> acidEnemies;         // applyCorpseAcid
         std::vector<std::uint32_t> aimEnemies;          // fireAimedShot
+        std::vector<std::uint32_t> handlerEnemies;      // tickHandler (one ally at a time)
         std::vector<std::uint32_t> autogunEnemies;      // the autogun's targets
         std::vector<std::uint32_t> autogunTargets;
         std::vector<std::uint32_t> fireBefore;          // fireWeapon: records before the shot, sorted

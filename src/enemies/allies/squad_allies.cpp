@@ -308,7 +308,8 @@ void KelvarinEnemies::tickHandler(std::uint32_t ally, const PlayerPosition& play
     const ImageGrid grid(image);
     const auto worldX = [&](std::int16_t x) { return static_cast<std::int32_t>(grid.gridX(x)); };
     const auto worldZ = [&](std::int16_t z) { return static_cast<std::int32_t>(grid.gridZ(z)); };
-    const std::vector<std::uint32_t> active = activeEnemyList();
+    const std::vector<std::uint32_t>& active = scratch.handlerEnemies;
+    activeEnemyList(scratch.handlerEnemies);
     std::uint32_t target = 0;
     double nearest = kFireRange;
     for (const std::uint32_t n : active) {
