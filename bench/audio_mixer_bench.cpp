@@ -13,21 +13,7 @@
 #include "audio/audio_mixer.h"
 #include "fixtures/sound_builder.h"
 
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-// Every heap allocation of the program passes here and is counted.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#include "counted_allocations.h"
 
 namespace morvath {
 namespace {
@@ -50,9 +36,9 @@ void BM_RenderOneSecondOf16PositionedVoicesInHeadphoneMode(benchmark::State& sta
     std::vector<std::int16_t> out(2 * AudioMixer::kOutputRate);
     std::uint64_t allocated = 0;
     for (auto _ : state) {
-        const std::uint64_t before = allocations.load();
+        const std::uint64_t before = morvath::bench::heapAllocations.load();
         mixer.render(out.data(), AudioMixer::kOutputRate);
-        allocated += allocations.load() - before;
+        allocated += morvath::bench::heapAllocations.load() - before;
         benchmark::DoNotOptimize(out.data());
     }
     if (allocated != 0) state.SkipWithError("render allocated on the heap");

@@ -19,23 +19,7 @@
 #include "original/image/image_layout.h"
 #include "original/player/player_movement.h"
 
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-// The replaced pair allocates with malloc and frees with free; GCC cannot see that they match.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#include "counted_allocations.h"
 
 namespace {
 
@@ -88,7 +72,7 @@ void routeAcrossMaze(benchmark::State& state) {
     const std::pair<int, int> players[] = {{61, 61}, {31, 31}, {61, 1}, {1, 61}};
 
     std::uint64_t searches = 0, routed = 0;
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = morvath::bench::heapAllocations.load();
     for (auto _ : state) {
         const auto [column, row] = players[searches % std::size(players)];
         mem.write16(layout::kPlayerPosition, static_cast<std::uint16_t>(records.centreX(column)));
@@ -98,7 +82,7 @@ void routeAcrossMaze(benchmark::State& state) {
         ++searches;
         benchmark::DoNotOptimize(ok);
     }
-    const std::uint64_t allocated = allocations.load() - before;
+    const std::uint64_t allocated = morvath::bench::heapAllocations.load() - before;
     state.SetItemsProcessed(static_cast<std::int64_t>(searches));
     state.counters["routes_per_second"] = benchmark::Counter(static_cast<double>(searches), benchmark::Counter::kIsRate);
     state.counters["routed"] = static_cast<double>(routed);

@@ -27,23 +27,7 @@
 #include "original/player/carried_loot.h"
 #include "scene/scene.h"
 
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-// The replaced pair allocates with malloc and frees with free; GCC cannot see that they match.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#include "counted_allocations.h"
 
 namespace {
 
@@ -117,11 +101,11 @@ void sceneTickBusyLevel(benchmark::State& state) {
     std::uint64_t n = 0;
     for (; n < 300; ++n) level.step(n);
 
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = morvath::bench::heapAllocations.load();
     const std::uint64_t first = n;
     for (auto _ : state) level.step(n++);
     const std::uint64_t ticks = n - first;
-    const double allocated = static_cast<double>(allocations.load() - before);
+    const double allocated = static_cast<double>(morvath::bench::heapAllocations.load() - before);
 
     state.SetItemsProcessed(static_cast<std::int64_t>(ticks));
     state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
