@@ -359,7 +359,7 @@ public:
     double previousBobPhase = 0.0;
     double previousBobAmplitude = 0.0;
     std::vector<original::GridCell> wallessCells;  // the walk-through-walls cheat's grid
-    std::vector<std::uint32_t> tickEnemyList;      // the active enemies, reused every step
+    std::vector<std::uint32_t> tickEnemyList;      // the active enemies, reused every step and rules step
     std::vector<std::uint32_t> sortedEnemyList;    // the same, sorted, for the start-position map
     std::vector<TrackerBlip> tickBlips;             // the motion tracker's blips, reused every step
 

@@ -120,7 +120,8 @@ void Scene::tickRules() {
 
     std::uint32_t live = 0;
     bool queenAlive = false;
-    for (const std::uint32_t address : enemies->activeEnemyList()) {
+    enemies->activeEnemyList(tickEnemyList);
+    for (const std::uint32_t address : tickEnemyList) {
         if (address == run.heldEnemy && !run.queenPhase) continue;
         const EnemyRecord enemy(mem, address);
         const std::int32_t health = enemy.health();
