@@ -4,7 +4,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev python3 pkg-config
+  # the GPU renderer: OpenGL 3.3 core through SDL2 in the game, EGL surfaceless on Mesa's llvmpipe in tests
+  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
+  # the launcher's window and the co-op transport's encryption
+  libgtk-3-dev libsodium-dev
+  # end-to-end runs as a person would: a private X server, keys sent to windows, the clipboard,
+  # screenshots, and disc images built in the tests
+  xvfb xauth x11-utils xdotool xclip imagemagick genisoimage
 )
 
 missing=()
