@@ -43,7 +43,7 @@ InventoryModel parseModel(const std::vector<std::uint8_t>& chunk) {
     model.vertices.reserve(mesh.vertices.size());
     for (const RenderVertex& v : mesh.vertices) model.vertices.push_back({v.x, v.y, v.z});
     model.faces.reserve(mesh.faces.size());
-    for (const ObjModelFace& f : mesh.faces) model.faces.push_back({f.a, f.b, f.c, f.d, f.word16, f.byte18});
+    for (const ObjModelFace& f : mesh.faces) model.faces.push_back({f.a, f.b, f.c, f.d, f.textureRect, f.faceType});
     return model;
 }
 

@@ -46,9 +46,9 @@ ObjModel readObjModel(std::span<const std::uint8_t> chunk, const ObjModelErrors&
             throw std::runtime_error(errors.vertexOutside);
         }
         f.d = d < 0 ? -1 : d;
-        f.word16 = le::u16(face + 16);
-        f.byte18 = face[18] & 0x7F;
-        f.byte19 = face[19] & 0x7F;
+        f.textureRect = le::u16(face + 16);
+        f.faceType = face[18] & 0x7F;
+        f.extraWord = face[19] & 0x7F;
         face += kFaceSize;
     }
     return model;

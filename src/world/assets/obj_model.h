@@ -10,19 +10,23 @@
 
 namespace morvath {
 
-// One face as the renderer takes it. The three attribute values are copied from the file face
-// in this order; the renderer textures and shades the face with them.
+// One face as the renderer takes it (also the face record of the level's display lists and of the
+// renderer's per-frame face list). The three attribute values are copied from the file face in
+// this order; the renderer textures and shades the face with them.
 struct ObjModelFace {
     std::int32_t a = 0;
     std::int32_t b = 0;
     std::int32_t c = 0;
-    std::int32_t d = -1;          // -1: a triangle
-    std::int32_t byte19 = 0;      // file byte 19 & 0x7F
-    std::int32_t word16 = 0;      // file u16 at 16
-    std::int32_t byte18 = 0;      // file byte 18 & 0x7F
-    std::uint8_t modelFace = 1;   // 1 on every model face (level geometry faces carry 0)
-    std::int32_t instance = 0;    // set by the renderer per drawn instance
-    std::int32_t sourceFace = -1; // models have no source face in the level geometry
+    std::int32_t d = -1;                      // -1: a triangle
+    std::int32_t extraWord = 0;               // file byte 19 & 0x7F; in level geometry the face's
+                                              // 28-byte light record in the image's light table
+    std::int32_t textureRect = 0;             // file u16 at 16: index into the texture set's rectangles
+    std::int32_t faceType = 0;                // file byte 18 & 0x7F: animation, corner order, translucency
+    std::uint8_t alternativeOrientation = 1;  // 1 on every model face (level geometry faces carry 0)
+    std::uint8_t secondaryLightSet = 0;       // 1: lit from the secondary light set
+    std::int32_t textureSet = 0;              // 0 the level's texture set, 1..4 the effect sets
+    std::int32_t lightRecord = -1;            // the face's index in the level's light tables
+                                              // (LevelLights); models have none
 };
 
 struct ObjModel {

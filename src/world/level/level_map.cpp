@@ -109,12 +109,12 @@ std::vector<DisplayFace> readDisplayFaces(original::PlayerControlMemory mem, std
         DisplayFace face;
         face.a = i0, face.b = i1, face.c = i2, face.d = i3;
         // The level routines swapped bytes 18 and 19 in the image: byte 18 here is the file's byte 19.
-        face.byte19 = mem.read8(at + F::kShade) & kAttributeMask;
-        face.word16 = mem.read16(at + F::kSurface);
-        face.byte18 = mem.read8(at + F::kLight) & kAttributeMask;
-        face.modelFace = 0;
-        face.instance = 0;
-        face.sourceFace = static_cast<std::int32_t>(k);
+        face.extraWord = mem.read8(at + F::kShade) & kAttributeMask;
+        face.textureRect = mem.read16(at + F::kSurface);
+        face.faceType = mem.read8(at + F::kLight) & kAttributeMask;
+        face.alternativeOrientation = 0;
+        face.textureSet = 0;
+        face.lightRecord = static_cast<std::int32_t>(k);
         faces.push_back(face);
     }
     return faces;
@@ -288,12 +288,12 @@ EggSacGeometry readEggSacs(std::span<const std::uint8_t> map0) {
         face.c = mapVertex(refs[2]);
         face.d = corners == 4 ? mapVertex(refs[3]) : -1;
         // Read from the file as it stands (bytes 18 and 19 not swapped).
-        face.byte19 = f[F::kShade] & kAttributeMask;
-        face.word16 = readU16(f, F::kSurface);
-        face.byte18 = f[F::kLight] & kAttributeMask;
-        face.modelFace = 1;
-        face.instance = 0;
-        face.sourceFace = static_cast<std::int32_t>(k);
+        face.extraWord = f[F::kShade] & kAttributeMask;
+        face.textureRect = readU16(f, F::kSurface);
+        face.faceType = f[F::kLight] & kAttributeMask;
+        face.alternativeOrientation = 1;
+        face.textureSet = 0;
+        face.lightRecord = static_cast<std::int32_t>(k);
         eggs.faces.push_back(face);
     }
     if (eggs.faces.size() != kEggSacFaces) throw std::runtime_error("Incomplete egg sac geometry in PS1 lair");

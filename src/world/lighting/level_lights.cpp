@@ -154,4 +154,13 @@ LightColour LevelLights::vertexColour(std::uint32_t face, std::uint32_t corner) 
     return light.colours[light.on ? 1 : 0];
 }
 
+LightColour LevelLights::faceColour(std::uint32_t face) const {
+    unsigned r = 0, g = 0, b = 0;
+    for (std::uint32_t corner = 0; corner < 4; ++corner) {
+        const LightColour c = vertexColour(face, corner);
+        r += c.r, g += c.g, b += c.b;
+    }
+    return {static_cast<std::uint8_t>(r / 4), static_cast<std::uint8_t>(g / 4), static_cast<std::uint8_t>(b / 4)};
+}
+
 }  // namespace morvath

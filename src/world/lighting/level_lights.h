@@ -39,6 +39,9 @@ public:
     void stepState(std::uint8_t amount, std::uint32_t light);
 
     LightColour vertexColour(std::uint32_t face, std::uint32_t corner) const;
+    // The face's colour as one value: the mean of its four corner colours, each channel's sum
+    // divided by four and truncated (a gradient light averages its four colours).
+    LightColour faceColour(std::uint32_t face) const;
 
 private:
     void clear();

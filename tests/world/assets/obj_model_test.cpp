@@ -35,12 +35,12 @@ TEST(ObjModel, ReadsVerticesAndFaces) {
     ASSERT_EQ(model.faces.size(), 2u);
     const ObjModelFace& triangle = model.faces[0];
     EXPECT_EQ(triangle.d, -1) << "any negative fourth index is a triangle";
-    EXPECT_EQ(triangle.byte19, 0x7F);
-    EXPECT_EQ(triangle.word16, 0xABCD);
-    EXPECT_EQ(triangle.byte18, 0x05);
-    EXPECT_EQ(triangle.modelFace, 1);
-    EXPECT_EQ(triangle.instance, 0);
-    EXPECT_EQ(triangle.sourceFace, -1);
+    EXPECT_EQ(triangle.extraWord, 0x7F);
+    EXPECT_EQ(triangle.textureRect, 0xABCD);
+    EXPECT_EQ(triangle.faceType, 0x05);
+    EXPECT_EQ(triangle.alternativeOrientation, 1);
+    EXPECT_EQ(triangle.textureSet, 0);
+    EXPECT_EQ(triangle.lightRecord, -1);
     EXPECT_EQ(model.faces[1].a, 2);
     EXPECT_EQ(model.faces[1].d, 1);
 }

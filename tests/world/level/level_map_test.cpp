@@ -120,11 +120,11 @@ TEST(LevelGeometry, DisplayFacesSkipTheLastAndUnlinkedFaces) {
     EXPECT_EQ(faces[1].c, 5);
     EXPECT_EQ(faces[1].d, 3);
     EXPECT_EQ(faces[3].d, -1);
-    EXPECT_EQ(faces[1].byte19, 0x93 & 0x7F) << "the light byte comes first";
-    EXPECT_EQ(faces[1].word16, 0x101);
-    EXPECT_EQ(faces[1].byte18, 0x85 & 0x7F);
-    EXPECT_EQ(faces[1].modelFace, 0);
-    EXPECT_EQ(faces[1].instance, 0);
+    EXPECT_EQ(faces[1].extraWord, 0x93 & 0x7F) << "the light byte comes first";
+    EXPECT_EQ(faces[1].textureRect, 0x101);
+    EXPECT_EQ(faces[1].faceType, 0x85 & 0x7F);
+    EXPECT_EQ(faces[1].alternativeOrientation, 0);
+    EXPECT_EQ(faces[1].textureSet, 0);
 }
 
 TEST(LevelGeometry, SectorsAndSpheres) {
@@ -246,10 +246,10 @@ TEST(LevelGeometry, EggSacsOfTheQueensLair) {
     EXPECT_EQ(f.a, 0);
     EXPECT_EQ(f.d, 3);
     EXPECT_EQ(eggs.faces[2].d, -1);
-    EXPECT_EQ(f.sourceFace, 1) << "face 0 of the lair is ordinary geometry";
-    EXPECT_EQ(f.byte19, 0x81 & 0x7F) << "byte 18 of the file first";
-    EXPECT_EQ(f.byte18, 0x42);
-    EXPECT_EQ(f.modelFace, 1);
+    EXPECT_EQ(f.lightRecord, 1) << "face 0 of the lair is ordinary geometry";
+    EXPECT_EQ(f.extraWord, 0x81 & 0x7F) << "byte 18 of the file first";
+    EXPECT_EQ(f.faceType, 0x42);
+    EXPECT_EQ(f.alternativeOrientation, 1);
 }
 
 }  // namespace

@@ -223,5 +223,24 @@ TEST(LevelLights, VertexColours) {
     EXPECT_EQ(lights.vertexColour(2, 0), LevelLights::kNeutral);
 }
 
+TEST(LevelLights, FaceColourIsTheMeanOfTheCorners) {
+    LightRecord gradient;
+    gradient.type = light_type::kGradient;
+    gradient.colours = {LightColour{10, 0, 255}, LightColour{20, 1, 255}, LightColour{30, 2, 254},
+                        LightColour{41, 3, 255}};
+    LightRecord steady;
+    steady.colours[0] = {7, 8, 9};
+    steady.colours[1] = {70, 80, 90};
+    LevelLights lights;
+    lights.lights = {gradient, steady};
+    lights.faceLights = {0, 1, 255};
+    EXPECT_EQ(lights.faceColour(0), (LightColour{25, 1, 254})) << "sums 101, 6, 1019 divided by four, truncated";
+    EXPECT_EQ(lights.faceColour(1), (LightColour{7, 8, 9}));
+    lights.lights[1].on = 1;
+    EXPECT_EQ(lights.faceColour(1), (LightColour{70, 80, 90}));
+    EXPECT_EQ(lights.faceColour(2), LevelLights::kNeutral) << "a face without a light";
+    EXPECT_EQ(lights.faceColour(0xFFFFFFFF), LevelLights::kNeutral) << "a model face's light record -1";
+}
+
 }  // namespace
 }  // namespace morvath
