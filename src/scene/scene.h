@@ -27,6 +27,7 @@
 #include "platform/video/draw_target.h"
 #include "render/movie_player.h"
 #include "render/frame_rate_meter.h"
+#include "render/photo/photo_mode_state.h"
 #include "render/render_services.h"
 #include "scene/coop_player.h"
 #include "scene/game_modes.h"
@@ -89,25 +90,6 @@ struct FrameComposerState {
     std::uint32_t word5 = 0;
     std::uint16_t half0 = 0;
     std::uint16_t half1 = 0;
-};
-
-struct PhotoModeState {
-    bool active = false;
-    bool guides = true;
-    double depthOfField = 0.0;
-    std::uint32_t filter = 0;
-    std::uint32_t grid = 0;
-    std::uint32_t bannerCountdown = 0;
-    double cameraX = 0.0;
-    double cameraY = 0.0;
-    double cameraZ = 0.0;
-    double fieldOfView = 70.0;  // degrees
-    double cameraSpeed = 24.0;
-    double yaw = 0.0;
-    double pitch = 0.0;
-    double roll = 0.0;
-    std::wstring bannerText;
-    std::filesystem::path lastPhoto;
 };
 
 class Scene {

@@ -21,10 +21,10 @@ TEST(Scene, FreshSceneHoldsTheDefaults) {
     ASSERT_EQ(bytes.size(), 8'388'608u);
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(scene.difficulty, 1u);
-    EXPECT_EQ(scene.photo.fieldOfView, 70.0);
-    EXPECT_EQ(scene.photo.cameraSpeed, 24.0);
+    EXPECT_EQ(scene.photo.fov, 70.0);
+    EXPECT_EQ(scene.photo.speed, 24.0);
     EXPECT_FALSE(scene.photo.active);
-    EXPECT_TRUE(scene.photo.guides);
+    EXPECT_TRUE(scene.photo.guidesVisible);
     EXPECT_TRUE(scene.worldLogicEnabled);
     EXPECT_TRUE(scene.enemiesEnabled);
     EXPECT_EQ(scene.coopPlayers[0].health, 100);
