@@ -25,7 +25,7 @@ constexpr std::uint8_t kUnlit = 160;
 bool objectsDrawn(PlayerControlMemory image) { return image.read8(original::layout::kRenderGate) == kDrawObjects; }
 
 // Light record `index`'s lent colour, lit channel by channel with the three scales.
-RenderColour litColour(PlayerControlMemory image, std::uint32_t index) {
+Rgb litColour(PlayerControlMemory image, std::uint32_t index) {
     const std::uint32_t bytes =
         original::LevelHeaderView(image).lightTable() + LightRecord::kSize * index + L::kLitColourBytes;
     return {litChannel(image.read32(L::kRedScale), image.read8(bytes)),
@@ -52,7 +52,7 @@ FlameSprite readFlameSprite(PlayerControlMemory image, std::uint32_t object, std
     flame.red = 250;
     flame.green = flame.blue = kUnlit;
     if (original::LevelHeaderView(image).lightCount() != 0) {
-        const RenderColour lit = litColour(image, 0);
+        const Rgb lit = litColour(image, 0);
         flame.green = lit.g;
         flame.blue = lit.b;
     }
@@ -80,8 +80,8 @@ ProjectileTrail readProjectileTrail(PlayerControlMemory image, std::uint32_t obj
     trail.endY = static_cast<std::int16_t>(trail.startY + (velocity.y() >> shift));
     trail.endZ = static_cast<std::int16_t>(trail.startZ + (velocity.z() >> shift));
 
-    RenderColour a{kUnlit, kUnlit, kUnlit};
-    RenderColour b{255, 255, 255};
+    Rgb a{kUnlit, kUnlit, kUnlit};
+    Rgb b{255, 255, 255};
     if (original::LevelHeaderView(image).lightCount() >= 2) {
         a = litColour(image, 0);
         b = litColour(image, 1);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "original/image/player_control_memory.h"
+#include "render/canvas.h"
 
 namespace morvath {
 
@@ -22,13 +23,6 @@ struct ProjectileRenderLayout {
     static constexpr std::uint32_t kLitColourBytes = 4;
 };
 
-struct RenderColour {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    bool operator==(const RenderColour&) const = default;
-};
-
 struct FlameSprite {
     double size = 0;        // half the side of the square sprite, world units
     std::uint32_t frame = 0;  // animation frame 0..7
@@ -41,8 +35,8 @@ struct FlameSprite {
 struct ProjectileTrail {
     std::int16_t startX = 0, startY = 0, startZ = 0;  // the object's position
     std::int16_t endX = 0, endY = 0, endZ = 0;        // one tick ahead (half a tick for the pistol)
-    RenderColour startColour;
-    RenderColour endColour;
+    Rgb startColour;
+    Rgb endColour;
     std::uint32_t width = 1;  // 2 for the autogun: drawn as a double line
     bool valid = false;
 };

@@ -150,7 +150,7 @@ TEST(ProjectileTrail, ColoursAndWidthByKind) {
         const char* name;
         std::uint8_t type;
         std::uint16_t lights;
-        RenderColour start, end;
+        Rgb start, end;
         std::uint32_t width;
     } cases[] = {
         {"pistol unlit", 0, 0, {255, 255, 0}, {255, 255, 255}, 1},
