@@ -88,7 +88,10 @@ bool Scene::tryExitLevel(bool forced) {
     progress.missionIndex = std::min(mission.nextMissionIndex(), kLastCampaignMission);
     progress.difficulty = difficulty;
     progress.weapon = weapons.weapon;
-    if (services.gameModes) menu.levelPassword = services.gameModes->encodePassword(progress);
+    if (services.gameModes) {
+        const std::string password = services.gameModes->encodePassword(progress);
+        menu.levelPassword.assign(password.begin(), password.end());  // the alphabet is ASCII
+    }
 
     lastStats = mission.levelStats();
     if (services.gameModes) services.gameModes->checkLevelComplete(mission.levelCode, met, lastStats, difficulty);

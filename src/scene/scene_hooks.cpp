@@ -47,7 +47,7 @@ void Scene::playCentred(std::uint32_t sound) {
 }
 
 void Scene::recordReplayCue(const KelvarinAudio::ReplayCue& cue) {
-    if (!replayRecording || replayPlayingBack || menu.open) return;
+    if (!replayRecording || replayPlayingBack || menu.menuOpen) return;
     if (replayCues.size() * sizeof(KelvarinAudio::ReplayCue) > kCueListBytes - 1) return;
     replayCues.push_back(cue);
 }

@@ -82,7 +82,7 @@ void readModelBundle(const std::filesystem::path& bundle, std::map<int, ObjModel
 }  // namespace
 
 std::uint32_t Scene::load(bool exact) {
-    menu.extermination = exterminationStage != 0;
+    menu.exterminationActive = exterminationStage != 0;
     if (!replayPlayingBack) {
         replayFile.finish();
         replayCues.clear();
@@ -230,7 +230,7 @@ std::uint32_t Scene::load(bool exact) {
     viewFlags = 0;
     refreshGridCopy();
 
-    if (!coopSessionActive && !survival.runActive && menu.cheatAllWeapons) {
+    if (!coopSessionActive && !survival.runActive && menu.weaponsGranted) {
         for (std::uint16_t w = 0; w < kWeaponCount; ++w) original::givePickup(mem, w, kAllWeaponsRounds, kAllWeaponsClips);
         weapons.refreshRounds();
     }

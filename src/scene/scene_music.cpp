@@ -13,7 +13,7 @@ constexpr std::int32_t kExterminationTrack = 20;
 
 void Scene::updateMusic() {
     if (!audio) return;
-    const bool inMenu = menu.open && !menu.gameInProgress;
+    const bool inMenu = menu.menuOpen && !menu.gameInProgress;
     if (inMenu != (menuMusicState != 0)) {
         audio->setMusicEnabled(false);
         musicState = 0;

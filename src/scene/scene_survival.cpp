@@ -64,7 +64,7 @@ bool contains(const std::vector<ArenaCell>& cells, ArenaCell cell) {
 
 void Scene::tickRules() {
     SurvivalState& run = survival;
-    if (!run.runActive || !enemies || menu.open || moviePlaying || !movieQueue.empty()) return;
+    if (!run.runActive || !enemies || menu.menuOpen || moviePlaying || !movieQueue.empty()) return;
     if (run.setupPending && (services.gameModes == nullptr || !services.gameModes->survivalDirector())) return;
 
     const bool dirov = run.isDirovRavoder();

@@ -40,7 +40,7 @@ constexpr std::int32_t kRunningAcceleration = 12;
 constexpr std::uint16_t kMoveAngleC = 2048;
 
 constexpr std::uint8_t kCheatKeptBits = 0xDB;  // bits 2 and 5 are rewritten every step
-constexpr std::uint8_t kCheatBit2 = 0x04;
+constexpr std::uint8_t kCheatIndestructible = 0x04;
 
 constexpr double kTeammateDoorReach = 1024.0;
 
@@ -82,11 +82,11 @@ void Scene::tickSteps(double move, double strafe, bool run) {
     original::PlayerControlMemory mem = image();
     const original::CarriedLoot loot(mem);
 
-    if (player.health == 0 && !menu.open) {
+    if (player.health == 0 && !menu.menuOpen) {
         if (!coopSessionActive) handlePlayerDeath();
         return;
     }
-    if ((menu.open && !coopSessionActive) || mission.briefShowing != 0 || mission.levelFinished != 0) {
+    if ((menu.menuOpen && !coopSessionActive) || mission.briefShowing != 0 || mission.levelFinished != 0) {
         throwRequest = false;
         return;
     }
@@ -125,8 +125,8 @@ void Scene::tickSteps(double move, double strafe, bool run) {
     {
         std::uint8_t cheat = mem.read8(layout::kCheatFlags) & kCheatKeptBits;
         if (exterminationStage == 0 && !coopSessionActive && !survivalRun) {
-            if (menu.cheatByteBit2) cheat |= kCheatBit2;
-            if (menu.cheatUnlimitedAmmo) cheat |= layout::kCheatUnlimitedAmmo;
+            if (menu.playerIndestructible) cheat |= kCheatIndestructible;
+            if (menu.unlimitedAmmunition) cheat |= layout::kCheatUnlimitedAmmo;
         } else if (survivalRun && survival.hasSkull(Skull::InfiniteAmmo)) {
             cheat |= layout::kCheatUnlimitedAmmo;
         }
@@ -216,7 +216,7 @@ void Scene::tickSteps(double move, double strafe, bool run) {
     player.vy = 0;
     player.vz = static_cast<std::int16_t>(std::trunc(move * playerSpeed.speed));
 
-    const bool throughWalls = menu.cheatWalkThroughWalls && exterminationStage == 0 && !coopSessionActive && !survivalRun;
+    const bool throughWalls = menu.walkThroughWalls && exterminationStage == 0 && !coopSessionActive && !survivalRun;
     original::LevelGrid stepGrid = grid;
     if (throughWalls) {
         wallessCells.assign(gridCells.begin(), gridCells.end());
@@ -394,7 +394,7 @@ void Scene::finishExitFade() {
     case 0:
         exitFadeActive = false;
         mission.levelFinished = 1;
-        if (!menu.root.empty() && services.menuScreens) {
+        if (!menu.dataRoot.empty() && services.menuScreens) {
             services.menuScreens->openResults(lastStats, mission.objectivesMet(),
                                               Mission::passThreshold(mission.missionIndex));
         }

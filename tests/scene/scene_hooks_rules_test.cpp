@@ -44,7 +44,7 @@ TEST_F(SceneHooks, TheCueListKeeps256CuesAndOnlyWhileRecordingOutsideMenusAndPla
         scene.replayCues.clear();
         scene.replayRecording = c.recording;
         scene.replayPlayingBack = c.playingBack;
-        scene.menu.open = c.menuOpen;
+        scene.menu.menuOpen = c.menuOpen;
         scene.recordReplayCue({0, 3, 0, 0});
         EXPECT_EQ(scene.replayCues.size(), c.kept);
     }
@@ -168,7 +168,7 @@ TEST_F(SceneRules, AFailedCampaignExitKeepsTheLevelStartLootAndTheMissionInThePa
     EXPECT_TRUE(scene.tryExitLevel(true));
     EXPECT_EQ(modes.lastSnapshot.loot, scene.levelStartLoot);
     EXPECT_EQ(modes.lastSnapshot.missionIndex, scene.mission.missionIndex);
-    EXPECT_EQ(scene.menu.levelPassword, "P0-0-90");
+    EXPECT_EQ(scene.menu.levelPassword, L"P0-0-90");
     EXPECT_TRUE(scene.exitFadeActive);
     EXPECT_EQ(scene.image().read8(original::layout::kPlayerStateFlags) & 4, 4);
     EXPECT_EQ(scene.image().read8(642525), 1);

@@ -140,15 +140,15 @@ TEST_F(SceneLoad, DoorHeightsFollowTheMapCodeAndExtermination) {
     }
     scene->exterminationStage = 1;
     loadLevel("121");
-    EXPECT_TRUE(scene->menu.extermination);
+    EXPECT_TRUE(scene->menu.exterminationActive);
 }
 
 TEST_F(SceneLoad, TheAllWeaponsCheatArmsTheCampaignOnly) {
-    scene->menu.cheatAllWeapons = true;
+    scene->menu.weaponsGranted = true;
     loadLevel("111");
     const auto armed = scene->levelStartLoot;
     for (std::uint32_t w = 0; w < 5; ++w) EXPECT_TRUE(scene->weapons.ownsWeapon(w)) << w;
-    scene->menu.cheatAllWeapons = false;
+    scene->menu.weaponsGranted = false;
     loadLevel("111");
     const auto plain = scene->levelStartLoot;
     EXPECT_NE(armed, plain) << "the campaign load gives every weapon";
@@ -160,7 +160,7 @@ TEST_F(SceneLoad, TheAllWeaponsCheatArmsTheCampaignOnly) {
     scene->resetCarriedLoot();
     EXPECT_EQ(scene->carriedLoot(), armed);
 
-    scene->menu.cheatAllWeapons = true;
+    scene->menu.weaponsGranted = true;
     scene->survival.runActive = true;
     scene->survival.pack.mapPath = level("111");
     loadLevel("111");

@@ -34,19 +34,19 @@ TEST(SceneMusic, MainMenuPlaysTrack2AndThePauseMenuKeepsTheLevelTrack) {
     MusicScene m;
     Scene& scene = m.scene;
 
-    scene.menu.open = true;  // the front end at start-up: no game in progress
+    scene.menu.menuOpen = true;  // the front end at start-up: no game in progress
     scene.updateMusic();
     EXPECT_EQ(scene.audio->musicTrack(), 2);
     ASSERT_NE(m.musicVoice(), nullptr);
 
-    scene.menu.open = false;  // a level starts
+    scene.menu.menuOpen = false;  // a level starts
     scene.updateMusic();
     EXPECT_EQ(scene.audio->musicTrack(), 5);
     ASSERT_NE(m.musicVoice(), nullptr);
     m.play(10);
     ASSERT_EQ(m.musicVoice()->position, 10.0);
 
-    scene.menu.open = true;  // the pause menu: the game is in progress
+    scene.menu.menuOpen = true;  // the pause menu: the game is in progress
     scene.menu.gameInProgress = true;
     scene.audio->setGameplayPaused(true);
     scene.updateMusic();
@@ -102,7 +102,7 @@ TEST(SceneMusic, LevelTrackChoice) {
 
 TEST(SceneMusic, WithoutAnEngineNothingHappens) {
     Scene scene;
-    scene.menu.open = true;
+    scene.menu.menuOpen = true;
     scene.updateMusic();
     EXPECT_EQ(scene.menuMusicState, 0);
 }

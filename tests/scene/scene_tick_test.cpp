@@ -246,7 +246,7 @@ TEST_F(SceneTick, TheExitFadeRuns25TicksThenEachStagesTransition) {
         Scene& s = *scene;
         modes.calls.clear();
         menus.calls.clear();
-        s.menu.root = root.path();
+        s.menu.dataRoot = root.path();
         s.exterminationStage = c.stage;
         s.elevatorTransfer = c.elevator;
         s.mission.levelFinished = 0;
@@ -337,7 +337,7 @@ TEST_F(SceneTick, CheatByteFollowsTheModeEveryStep) {
         std::uint32_t stage;
         bool survivalRun;
         std::uint32_t skulls;
-        bool menuBit2, menuAmmo;
+        bool menuIndestructible, menuAmmo;
         std::uint8_t expected;  // over the kept bits 0x81
     } cases[] = {
         {"campaign: the password cheats", 0, false, 0, true, true, 0x81 | 0x04 | 0x20},
@@ -351,8 +351,8 @@ TEST_F(SceneTick, CheatByteFollowsTheModeEveryStep) {
         scene->exterminationStage = c.stage;
         scene->survival.runActive = c.survivalRun;
         scene->survival.skullMask = c.skulls;
-        scene->menu.cheatByteBit2 = c.menuBit2;
-        scene->menu.cheatUnlimitedAmmo = c.menuAmmo;
+        scene->menu.playerIndestructible = c.menuIndestructible;
+        scene->menu.unlimitedAmmunition = c.menuAmmo;
         scene->image().write8(layout::kCheatFlags, 0x81 | 0x04 | 0x20);
         scene->tick(0.0, 0.0, false);
         EXPECT_EQ(scene->image().read8(layout::kCheatFlags), c.expected);

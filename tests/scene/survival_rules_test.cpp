@@ -464,7 +464,7 @@ TEST(SurvivalRules, StartFadeAndHiss) {
     EXPECT_EQ(hisses, (std::vector<std::uint32_t>{229, 319, 409, 979, 1069, 1159}));
 
     SurvivalArena menu;
-    menu.scene.menu.open = true;
+    menu.scene.menu.menuOpen = true;
     menu.scene.tickRules();
     EXPECT_EQ(menu.scene.survival.runTicks, 0u) << "nothing runs while a menu is open";
 }

@@ -1,0 +1,47 @@
+#include "platform/system/replace_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/system/append_file.h"
+
+namespace morvath::plat {
+
+namespace {
+
+// Makes the rename itself durable. A failure here is not reported: the new file is already in
+// place and every later reader sees it.
+void flushFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::filesystem::path replacementPath(const std::filesystem::path& target) {
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    return temporary;
+}
+
+bool replaceFile(const std::filesystem::path& target, std::string_view bytes) {
+    const std::filesystem::path temporary = replacementPath(target);
+    ::unlink(temporary.c_str());
+    // O_EXCL with O_NOFOLLOW: the bytes go into a file this call made, never through a link.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = writeAndFlush(fd, bytes.data(), bytes.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    flushFolder(target.parent_path());
+    return true;
+}
+
+}  // namespace morvath::plat

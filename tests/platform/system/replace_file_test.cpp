@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/file_contents.h"
+#include "fixtures/read_only_folder.h"
+#include "fixtures/temp_root.h"
+#include "platform/system/replace_file.h"
+
+namespace morvath::plat {
+namespace {
+
+using fixtures::fileText;
+using fixtures::folderEntries;
+
+TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneWhole) {
+    fixtures::TempRoot root;
+    const std::filesystem::path target = root.path() / "settings.cfg";
+    EXPECT_EQ(replacementPath(target), root.path() / "settings.cfg.tmp");
+    ASSERT_TRUE(replaceFile(target, "first version, longer than the second\n"));
+    EXPECT_EQ(fileText(target), "first version, longer than the second\n");
+    ASSERT_TRUE(replaceFile(target, "second\n"));
+    EXPECT_EQ(fileText(target), "second\n");
+    ASSERT_TRUE(replaceFile(target, ""));
+    EXPECT_EQ(fileText(target), "");
+    EXPECT_EQ(folderEntries(root.path()), std::vector<std::string>{"settings.cfg"});
+}
+
+TEST(ReplaceFile, AStaleTemporaryFileOrALinkInItsPlaceIsReplacedNotWrittenThrough) {
+    fixtures::TempRoot root;
+    const std::filesystem::path target = root.path() / "slot1.sav";
+    const std::filesystem::path elsewhere = root.writeText("elsewhere.txt", "not ours to change");
+    std::filesystem::create_symlink(elsewhere, replacementPath(target));
+    ASSERT_TRUE(replaceFile(target, "new"));
+    EXPECT_EQ(fileText(target), "new");
+    EXPECT_EQ(fileText(elsewhere), "not ours to change");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+
+    root.writeText("slot1.sav.tmp", "half a save from a crash");
+    ASSERT_TRUE(replaceFile(target, "newer"));
+    EXPECT_EQ(fileText(target), "newer");
+    EXPECT_EQ(folderEntries(root.path()), (std::vector<std::string>{"elsewhere.txt", "slot1.sav"}));
+}
+
+TEST(ReplaceFile, AFailureLeavesTheTargetAndNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        const char* target;
+    } cases[] = {
+        {"a missing folder", "missing/settings.cfg"},
+        {"a folder in the target's place", "occupied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TempRoot root;
+        root.writeText("occupied/keep.txt", "kept");
+        const std::filesystem::path target = root.path() / c.target;
+        EXPECT_FALSE(replaceFile(target, "new"));
+        EXPECT_EQ(folderEntries(root.path()), std::vector<std::string>{"occupied"});
+        EXPECT_EQ(fileText(root.path() / "occupied" / "keep.txt"), "kept");
+    }
+}
+
+TEST(ReplaceFile, AReadOnlyFolderKeepsTheOldFile) {
+    fixtures::TempRoot root;
+    const std::filesystem::path target = root.writeText("user/settings.cfg", "old\n");
+    {
+        fixtures::ReadOnlyFolder locked(target.parent_path());
+        if (!locked.enforced()) GTEST_SKIP() << "cannot make a folder read-only here";
+        EXPECT_FALSE(replaceFile(target, "new\n"));
+    }
+    EXPECT_EQ(fileText(target), "old\n");
+    EXPECT_EQ(folderEntries(target.parent_path()), std::vector<std::string>{"settings.cfg"});
+}
+
+}  // namespace
+}  // namespace morvath::plat
