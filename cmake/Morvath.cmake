@@ -25,12 +25,16 @@ if(MORVATH_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# morvath_subsystem(<name> [DEPS <libs>...]): one library per subsystem folder, built from every
-# source file in it and its topic folders; DEPS name only libraries below it. A folder that holds
+# morvath_subsystem(<name> [DEPS <libs>...] [EXCLUDE <sources>...]): one library per subsystem
+# folder, built from every source file in it and its topic folders except the EXCLUDE ones (a
+# program's main, relative to the folder); DEPS name only libraries below it. A folder that holds
 # headers only becomes an interface library until it gains a source file.
 function(morvath_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(morvath_${name} STATIC ${sources})
     target_include_directories(morvath_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -41,3 +45,7 @@ function(morvath_subsystem name)
     target_link_libraries(morvath_${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
+
+# The programs (the game, its co-op transport) are built side by side into one folder: the game
+# starts the transport program from its own folder.
+set(MORVATH_PROGRAM_DIR ${PROJECT_BINARY_DIR}/bin)
