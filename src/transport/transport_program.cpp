@@ -134,16 +134,16 @@ private:
     void readGame() {
         if (toPeer_.size() >= kBacklogLimit) return;
         std::size_t budget = kReadPerPass;
-        std::vector<std::uint8_t> chunk(kReadChunk);
+        readChunk_.resize(kReadChunk);
         while (budget > 0 && !exitCode_) {
-            const plat::StreamResult got = channel_.receive({chunk.data(), std::min(chunk.size(), budget)});
+            const plat::StreamResult got = channel_.receive({readChunk_.data(), std::min(readChunk_.size(), budget)});
             if (got.status == plat::StreamStatus::wouldBlock) break;
             if (got.status != plat::StreamStatus::ok) {
                 exitCode_ = 0;  // the game is gone; nobody is left to tell
                 return;
             }
             budget -= got.bytes;
-            fromGame_.append({chunk.data(), got.bytes});
+            fromGame_.append({readChunk_.data(), got.bytes});
             takeGameFrames();
         }
     }
@@ -341,6 +341,7 @@ private:
     plat::ByteStream& channel_;
     const plat::MillisecondClock& clock_;
     ChannelFrameReader fromGame_;
+    std::vector<std::uint8_t> readChunk_;
     ByteQueue toGame_;
     bool started_ = false;
     bool finishing_ = false;
