@@ -18,12 +18,16 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 }  // namespace
 
+bool fitsTopDownBmp(int width, int height) {
+    if (width < 0 || height < 0) return false;
+    return std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) * 4 + kBmpHeaderSize <=
+           0xFFFFFFFFu;
+}
+
 std::vector<std::uint8_t> encodeTopDownBmp(const ImageView& image) {
+    if (!fitsTopDownBmp(image.width, image.height)) throw std::length_error("Picture too large for a BMP file");
     const std::uint64_t pixelBytes = std::uint64_t{static_cast<std::uint32_t>(image.width)} *
                                      static_cast<std::uint32_t>(image.height) * 4;
-    if (image.width < 0 || image.height < 0 || pixelBytes + kBmpHeaderSize > 0xFFFFFFFFu) {
-        throw std::length_error("Picture too large for a BMP file");
-    }
     std::vector<std::uint8_t> out;
     out.reserve(kBmpHeaderSize + pixelBytes);
     out.push_back('B');

@@ -12,7 +12,11 @@ namespace morvath {
 
 inline constexpr std::uint32_t kBmpHeaderSize = 54;
 
-// The whole file. Throws std::length_error when the file would not fit its 32-bit size field.
+// A picture of that size fits the format: sides not negative and the whole file's size within its
+// 32-bit field.
+bool fitsTopDownBmp(int width, int height);
+
+// The whole file. Throws std::length_error for a picture that does not fit.
 std::vector<std::uint8_t> encodeTopDownBmp(const ImageView& image);
 
 }  // namespace morvath

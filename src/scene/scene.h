@@ -397,6 +397,7 @@ public:
     void flagGridCell(std::uint32_t cell);
 
     // The exit fade, the player's requests and the Extermination state the rules read and set.
+    bool missionPassed = false;  // the mission-complete prompt is up; Enter then opens the results
     bool exitFadeActive = false;
     std::uint32_t exitFadeCounter = 0;
     bool fireHeld = false;

@@ -30,6 +30,8 @@ struct PhotoModeState {
     double speed = 24.0;
     std::int32_t yaw = 0, pitch = 0, roll = 0;  // 12-bit angles
     std::wstring bannerText;
+
+    bool operator==(const PhotoModeState&) const = default;
 };
 
 // The filter's name in the message the F key shows ("Filter: " + label) and in the photo-mode
