@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "fixtures/file_contents.h"
 #include "fixtures/sound_builder.h"
 #include "fixtures/temp_root.h"
 
@@ -135,11 +134,6 @@ TEST(PhotoMode, LeavingTurnsTheFillLightOffAndShowsResumedGameplay) {
     EXPECT_EQ(scene.photo.filter, 5u) << "the filter survives leaving and entering again";
 }
 
-std::vector<std::uint8_t> fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<fs::path> filesUnder(const fs::path& folder) {
     std::vector<fs::path> files;
     if (!fs::exists(folder)) return files;
@@ -176,12 +170,10 @@ TEST(PhotoCapture, SavesABmpNamedAfterTheLocalTime) {
 
     const fs::path path = capturePhoto(rig.scene, rig.capture, 640, 480);
     EXPECT_EQ(path, rig.screenshots() / "Morvath_Photo_20260314_092653.bmp");
-    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    const std::string bytes = fixtures::fileText(path);
     ASSERT_EQ(bytes.size(), 1'228'854u);
-    EXPECT_EQ(bytes[0], 'B');
-    EXPECT_EQ(bytes[1], 'M');
-    EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin() + 54, bytes.begin() + 62)),
-              (std::vector<std::uint8_t>{0x33, 0x22, 0x11, 0x00, 0x33, 0x22, 0x11, 0x00}))
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(bytes.substr(54, 8), std::string("\x33\x22\x11\0\x33\x22\x11\0", 8))
         << "blue, green, red and a zero fourth byte";
     EXPECT_EQ(rig.capturingWhileDrawn, std::vector<bool>{true});
     EXPECT_FALSE(rig.scene.photo.capturing);
