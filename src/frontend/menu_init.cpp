@@ -12,6 +12,7 @@ void initMenu(Menu& menu, const std::filesystem::path& dataRoot, const std::file
     menu.dataRoot = dataRoot;
     menu.userRoot = userRoot.empty() ? dataRoot : userRoot;
     menu.marrowfenPlaytest = std::ifstream(menu.userRoot / kMarrowfenPlaytestMarker).is_open();
+    if (!menu.services.saveSettings) menu.services.saveSettings = [](const Menu& m) { saveSettings(m); };
     menu.monitors = menu.services.enumerateMonitors ? menu.services.enumerateMonitors()
                                                     : std::vector<plat::MonitorInfo>{};
     rescanSaveSlots(menu);

@@ -23,32 +23,47 @@ struct ArenaCell {
     bool operator==(const ArenaCell&) const = default;
 };
 
-// Where a wave's enemies come in: a door, the way it faces and the cells behind it.
-struct ArenaSpawnGroup {
-    std::int32_t doorX = 0;
-    std::int32_t doorZ = 0;
-    std::int32_t dx = 0;  // direction the enemies walk out, each -1..1
-    std::int32_t dz = 0;
+// A spawn door of an arena: the door's cell, the way its enemies walk out (the facing octant of
+// stepDirection) and the cells behind it on which they appear.
+struct ArenaDoor {
+    std::int32_t x = 0;   // the door's grid column
+    std::int32_t y = 0;   // the door's grid row (z)
+    std::int32_t dx = 0;  // each -1..1
+    std::int32_t dy = 0;
     std::vector<ArenaCell> cells;
+    bool operator==(const ArenaDoor&) const = default;
 };
 
-// An arena's or stage's description (its level.txt).
-struct LevelPack {
-    std::string modeId;                 // "survival", "queens-revenge" or "exterminate"
-    bool queen = false;
-    std::int32_t lives = 0;
-    std::filesystem::path mapPath;
+// An arena's grid size in cells.
+struct ArenaSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const ArenaSize&) const = default;
+};
 
-    // The arena's waves, spawn groups and supply cells.
-    std::uint32_t totalWaves = 0;
-    std::uint32_t gridWidth = 0;   // cells
-    std::uint32_t gridHeight = 0;
-    bool throne = false;           // a throne Queen sits out the waves; spawn entry 0 is hers
-    std::vector<ArenaSpawnGroup> spawnGroups;
-    std::vector<ArenaCell> ammo;
+// An arena's description, read from its folder's level.txt by the modes library: names, rules,
+// the start cell, the map size it expects, the weapons handed out, the spawn doors, the supply
+// cells and the folder's level map. The defaults are those of a level.txt with no lines.
+struct LevelPack {
+    std::wstring name = L"Survival";     // banners and the run history
+    std::string mode = "survival";       // the mode id: "survival", "queens-revenge" or "exterminate"
+    std::int32_t lives = 5;
+    std::int32_t waves = 10;
+    ArenaCell start;
+    ArenaSize size;
+    std::vector<std::int32_t> weapons = {0};  // 0 pistol .. 4 flamethrower, handed out in order
+    std::string roster = "campaign";          // kept with the pack; no rule reads it
+    bool queen = false;  // a Queen sits on a throne, released for the last wave; spawn entry 0 is hers
+    std::vector<ArenaDoor> doors;
+    std::vector<ArenaCell> ammo;         // in Dirov'i Ravoder, the candidate cells of the five Queens
     std::vector<ArenaCell> supply;
     std::vector<ArenaCell> health;
     std::vector<ArenaCell> reserveAmmo;  // cell i: weapon i's ammunition, once the weapon is unlocked
+    std::filesystem::path mapPath;
+
+    // Mode ids compare whole and case-sensitively.
+    bool isQueensRevenge() const { return mode == "queens-revenge"; }
+    bool isNotExterminate() const { return mode != "exterminate"; }
 };
 
 // One enemy waiting to come in: {kind, strength, spawn group}.
@@ -98,7 +113,7 @@ struct SurvivalState {
     std::vector<std::uint32_t> groupDoors;  // door index of each spawn group
 
     bool hasSkull(Skull skull) const { return (skullMask & skullBit(skull)) != 0; }
-    bool isDirovRavoder() const { return runActive && pack.modeId == "queens-revenge"; }
+    bool isDirovRavoder() const { return runActive && pack.isQueensRevenge(); }
 };
 
 // An entry of the Extermination ID-tag list.
@@ -108,12 +123,16 @@ struct ExterminationTag {
     std::uint8_t recovered = 0;
 };
 
-// What a level password encodes.
+// The campaign state a level password carries: the carried loot, the mission (0..34, an index
+// into the image's mission table), the difficulty (0..2) and the selected weapon (0..4). `valid`
+// tells whether a decoded password was well formed; the other fields mean nothing without it.
 struct ProgressSnapshot {
     original::CarriedLootBlock loot{};
     std::uint32_t missionIndex = 0;
     std::uint32_t difficulty = 0;
     std::uint32_t weapon = 0;
+    bool valid = false;
+    bool operator==(const ProgressSnapshot&) const = default;
 };
 
 class GameModeServices {
@@ -125,6 +144,8 @@ public:
     virtual void checkLevelComplete(const std::string& levelCode, bool objectivesMet, const MissionStats& stats,
                                     std::uint32_t difficulty) = 0;
     virtual void loadExtermination(std::uint32_t stage) = 0;
+    // Starts a run on the arena chosen in the menu, as Dirov'i Ravoder when `queensRevenge`.
+    virtual void loadSurvivalArena(bool queensRevenge) = 0;
     virtual void writeExterminationSave(std::uint32_t stage) = 0;  // 0 removes the save
     // The Survival director: while the run's set-up is pending it sets the run up; true once the
     // set-up is done and the rules may run.

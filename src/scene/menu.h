@@ -53,12 +53,15 @@ public:
 };
 
 // What the menu asks of the platform and of its neighbours. A menu without them still works:
-// no slot can be continued and the monitor list stays empty.
+// no slot can be continued, the monitor list stays empty and the settings are not written.
 struct MenuServices {
     // Times the results reveal; the Scene hands the menu its own clock.
     std::shared_ptr<const plat::MillisecondClock> clock = std::make_shared<plat::SteadyMillisecondClock>();
     SaveSlotReader* saveSlots = nullptr;  // not owned
     std::function<std::vector<plat::MonitorInfo>()> enumerateMonitors;
+    // Writes the settings to settings.cfg for the game modes, which sit beside the front end; the
+    // menu's start-up plugs in the front end's writer. Empty: the settings stay in memory.
+    std::function<void(const Menu&)> saveSettings;
 };
 
 struct Menu : MenuSettings {

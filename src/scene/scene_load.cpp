@@ -178,7 +178,7 @@ std::uint32_t Scene::load(bool exact) {
         fresh.setupPending = true;  // the director sets the run up on the first rules step
         fresh.lives = (fresh.skullMask & skullBit(Skull::OneLife)) != 0 ? 1 : fresh.pack.lives;
         survival = std::move(fresh);
-        if (survival.pack.modeId != "exterminate") {
+        if (survival.pack.isNotExterminate()) {
             for (std::uint16_t n = 0; n < header.spawnCount(); ++n) {
                 const auto entry = original::SpawnEntry::at(mem, header.spawnTable(), static_cast<std::int16_t>(n));
                 entry.setCounter(0);

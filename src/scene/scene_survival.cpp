@@ -23,8 +23,6 @@ using original::EnemyRecord;
 using original::GridCellLayout;
 using original::ImageGrid;
 
-constexpr const char* kExterminateMode = "exterminate";
-
 constexpr std::uint32_t kQueenHissSound = 101;
 constexpr std::uint32_t kQueenHissStart = 229;   // run ticks before the first hiss
 constexpr std::uint32_t kQueenHissCycle = 750;
@@ -68,7 +66,7 @@ void Scene::tickRules() {
     if (run.setupPending && (services.gameModes == nullptr || !services.gameModes->survivalDirector())) return;
 
     const bool dirov = run.isDirovRavoder();
-    const bool exterminate = run.pack.modeId == kExterminateMode;
+    const bool exterminate = !run.pack.isNotExterminate();
     if (!dirov && services.gameModes) services.gameModes->checkSurvivalRun();
 
     if (run.runEnding) {
@@ -96,14 +94,14 @@ void Scene::tickRules() {
     if (!exterminate && run.runTicks % kResupplyTicks == 0) placeSurvivalSupplies(false);
 
     const LevelPack& pack = run.pack;
-    const std::uint32_t groupCount = static_cast<std::uint32_t>(std::min(pack.spawnGroups.size(), run.groupDoors.size()));
+    const std::uint32_t groupCount = static_cast<std::uint32_t>(std::min(pack.doors.size(), run.groupDoors.size()));
     if (survivalGroups.size() < groupCount) survivalGroups.resize(groupCount);
     for (std::uint32_t g = 0; g < groupCount; ++g) {
         SurvivalGroupScratch& s = survivalGroups[g];
         s.inside = 0;
         s.playerInside = false;
         s.spawned = false;
-        s.cellTaken.assign(pack.spawnGroups[g].cells.size(), 0);
+        s.cellTaken.assign(pack.doors[g].cells.size(), 0);
     }
 
     original::PlayerControlMemory mem = image();
@@ -113,8 +111,8 @@ void Scene::tickRules() {
                          static_cast<std::int32_t>(grid.gridZ(z) >> original::kCellShift)};
     };
     auto insideArena = [&](ArenaCell c) {
-        return c.x >= 0 && c.z >= 0 && static_cast<std::uint32_t>(c.x) < pack.gridWidth &&
-               static_cast<std::uint32_t>(c.z) < pack.gridHeight && static_cast<std::uint32_t>(c.x) < grid.width &&
+        return c.x >= 0 && c.z >= 0 && c.x < pack.size.width &&
+               c.z < pack.size.height && static_cast<std::uint32_t>(c.x) < grid.width &&
                static_cast<std::uint32_t>(c.z) < grid.height;
     };
 
@@ -226,7 +224,7 @@ void Scene::tickRules() {
                 ++i;
                 continue;
             }
-            const ArenaSpawnGroup& group = pack.spawnGroups[e.group];
+            const ArenaDoor& group = pack.doors[e.group];
             SurvivalGroupScratch& s = survivalGroups[e.group];
             std::size_t c = 0;
             for (; c < group.cells.size(); ++c) {
@@ -242,7 +240,7 @@ void Scene::tickRules() {
                 continue;
             }
             if (!spawnSurvivalEnemy(e.kind, e.strength, group.cells[c].x, group.cells[c].z,
-                                    survival::stepDirection(group.dx, group.dz))) {
+                                    survival::stepDirection(group.dx, group.dy))) {
                 clearDeadEnemies(0, kFailedSpawnClearance);
                 break;
             }
@@ -256,13 +254,13 @@ void Scene::tickRules() {
     }
 
     const bool cleared = run.spawnQueue.empty() && live == 0;
-    const bool lastWave = run.wave >= pack.totalWaves;
-    if (cleared && lastWave && pack.throne && run.queenPhase && !queenAlive) {
+    const bool lastWave = run.wave >= static_cast<std::uint32_t>(pack.waves);
+    if (cleared && lastWave && pack.queen && run.queenPhase && !queenAlive) {
         run.victory = true;
         run.runEnding = true;
         run.runEndCountdown = kThroneRunEndTicks;
         banner = {150, L"THE QUEEN IS DEAD"};
-    } else if (!cleared || (lastWave && pack.throne)) {
+    } else if (!cleared || (lastWave && pack.queen)) {
         // The wave is still on, or the throne Queen is yet to fall.
     } else if (!lastWave) {
         run.wavesSurvived = run.wave;
@@ -283,7 +281,7 @@ void Scene::startSurvivalWave(std::uint32_t wave) {
     if (wave >= 3) clearDeadEnemies(wave - 1, kWaveStartClearance);
 
     const std::vector<survival::WaveEnemy> list = survival::waveSpawnList(
-        wave, pack.totalWaves, pack.throne, run.hasSkull(Skull::Swarm), run.hasSkull(Skull::LeaperParty));
+        wave, static_cast<std::uint32_t>(pack.waves), pack.queen, run.hasSkull(Skull::Swarm), run.hasSkull(Skull::LeaperParty));
 
     original::PlayerControlMemory mem = image();
     for (const survival::WeaponUnlock& u : survival::kWeaponUnlocks) {
@@ -311,7 +309,7 @@ void Scene::startSurvivalWave(std::uint32_t wave) {
         }
     }
 
-    const std::uint32_t groups = static_cast<std::uint32_t>(std::min(run.groupDoors.size(), pack.spawnGroups.size()));
+    const std::uint32_t groups = static_cast<std::uint32_t>(std::min(run.groupDoors.size(), pack.doors.size()));
     for (std::size_t k = 0; k < list.size(); ++k) {
         // An arena without spawn groups queues its enemies on group 0, which no spawn pass takes.
         const std::uint32_t group = groups == 0 ? 0 : static_cast<std::uint32_t>((k + wave) % groups);
@@ -321,9 +319,9 @@ void Scene::startSurvivalWave(std::uint32_t wave) {
     placeSurvivalSupplies(false);
     run.spawnInterval = kFirstSpawnPause;
 
-    if (pack.throne && run.heldEnemy != 0 && audio) audio->playSound(kThroneSound, 1.0f, 0.0f);
+    if (pack.queen && run.heldEnemy != 0 && audio) audio->playSound(kThroneSound, 1.0f, 0.0f);
 
-    if (pack.throne && wave == pack.totalWaves) {
+    if (pack.queen && wave == static_cast<std::uint32_t>(pack.waves)) {
         if (enemies) enemies->releaseHeldEnemy();
         run.queenPhase = true;
         banner = {120, L"THE QUEEN DESCENDS FROM HER THRONE."};
@@ -339,7 +337,7 @@ bool Scene::spawnSurvivalEnemy(std::uint32_t kind, std::uint32_t strength, std::
     SurvivalState& run = survival;
     original::PlayerControlMemory mem = image();
     const std::uint32_t count = mem.read16(original::EnemyPoolLayout::kSpawnCount);
-    const std::uint32_t first = run.pack.throne ? 1 : 0;
+    const std::uint32_t first = run.pack.queen ? 1 : 0;
     const auto entryBytes = survival::spawnTemplate(kind);
     if (first >= count || !entryBytes || !enemies) return false;
 
@@ -470,7 +468,7 @@ bool Scene::placeSupplyAt(SupplyEntry entry, std::int32_t x, std::int32_t z, std
 
     if (coopSessionActive && spawnPickupHook) {
         spawnPickupHook(entry.item, entry.first, entry.second,
-                        static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(z) * survival.pack.gridWidth, limit);
+                        static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(z) * static_cast<std::uint32_t>(survival.pack.size.width), limit);
         return true;
     }
     pickups.placeItem(entry.item, entry.first, entry.second, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(z));

@@ -124,15 +124,15 @@ int stepDirection(std::int32_t dx, std::int32_t dz) {
 
 std::optional<ArenaGroupHit> findArenaSpawnGroup(const LevelPack& pack, std::uint32_t groupCount, std::int32_t x,
                                                  std::int32_t z) {
-    const std::uint32_t n = std::min<std::size_t>(groupCount, pack.spawnGroups.size());
+    const std::uint32_t n = std::min<std::size_t>(groupCount, pack.doors.size());
     for (std::uint32_t g = 0; g < n; ++g) {
-        const ArenaSpawnGroup& group = pack.spawnGroups[g];
+        const ArenaDoor& group = pack.doors[g];
         for (std::uint32_t c = 0; c < group.cells.size(); ++c) {
             if (group.cells[c].x == x && group.cells[c].z == z) return ArenaGroupHit{g, c};
         }
         const bool onDoorway = group.dx != 0
-                                   ? x == group.doorX && z >= group.doorZ - 1 && z <= group.doorZ + 2
-                                   : z == group.doorZ && x >= group.doorX - 1 && x <= group.doorX + 2;
+                                   ? x == group.x && z >= group.y - 1 && z <= group.y + 2
+                                   : z == group.y && x >= group.x - 1 && x <= group.x + 2;
         if (onDoorway) return ArenaGroupHit{g, static_cast<std::uint32_t>(group.cells.size())};
     }
     return std::nullopt;

@@ -132,6 +132,12 @@ TEST(MenuInit, BindsTheRootsLoadsTheResourcesAndReadsTheSettings) {
     EXPECT_EQ(menu.menuPictures[1].height, 8u);
     EXPECT_EQ(menu.menuBackdrop.width, 11u);
     EXPECT_EQ(menu.continueSlot, -1);
+    ASSERT_TRUE(menu.services.saveSettings) << "the game modes write the settings through it";
+    menu.fov = 100;
+    menu.services.saveSettings(menu);
+    Menu reread;
+    loadSettings(reread, settingsPath(user.path()));
+    EXPECT_EQ(reread.fov, 100u);
 
     // An empty user root: the player's files lie under the installation root.
     data.writeText(kMarrowfenPlaytestMarker, "");

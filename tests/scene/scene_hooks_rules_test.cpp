@@ -137,7 +137,7 @@ TEST_F(SceneRules, DirovRavoderRunsGetNoPickupsFromPlacementsDropsOrCrates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         scene.survival.runActive = true;
-        scene.survival.pack.modeId = c.mode;
+        scene.survival.pack.mode = c.mode;
         const std::size_t before = scene.pickups.activePickups().size();
         scene.logic.pickupCommandHook(1, 0);  // a level-start entry places again at every advance
         EXPECT_EQ(scene.pickups.activePickups().size(), before + (c.pickups ? 1 : 0));

@@ -175,7 +175,7 @@ TEST_F(SceneLoad, TheAllWeaponsCheatArmsTheCampaignOnly) {
 TEST_F(SceneLoad, SurvivalRunsKeepTheirSkullsAndPackAndDisarmTheSpawnEntries) {
     scene->survival.runActive = true;
     scene->survival.skullMask = skullBit(Skull::OneLife);
-    scene->survival.pack.modeId = "survival";
+    scene->survival.pack.mode = "survival";
     scene->survival.pack.lives = 3;
     scene->survival.pack.mapPath = level("111");
     scene->survival.wave = 7;
@@ -287,7 +287,7 @@ TEST_F(SceneLoad, AMissingDiscFolderFailsAtTheLevelListsAfterTheReplayIsFinished
 TEST_F(SceneLoad, AMissingLairFailsWithNoEnemyComponent) {
     loadLevel("111");
     scene->survival.runActive = true;
-    scene->survival.pack.modeId = "queens-revenge";
+    scene->survival.pack.mode = "queens-revenge";
     scene->survival.pack.queen = true;
     scene->survival.pack.mapPath = level("121");
     scene->levelPath = level("121");

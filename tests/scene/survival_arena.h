@@ -52,13 +52,12 @@ struct SurvivalArena {
         SurvivalState& run = scene.survival;
         run.runActive = true;
         LevelPack& pack = run.pack;
-        pack.modeId = "survival";
-        pack.totalWaves = totalWaves;
-        pack.throne = throne;
-        pack.gridWidth = kSize;
-        pack.gridHeight = kSize;
+        pack.mode = "survival";
+        pack.waves = static_cast<std::int32_t>(totalWaves);
+        pack.queen = throne;
+        pack.size = {kSize, kSize};
         // Groups behind doors on the four sides: door (x, z), cells in a 2 × 3 block behind it.
-        pack.spawnGroups = {
+        pack.doors = {
             {7, 1, 0, 1, {{6, 0}, {7, 0}, {8, 0}, {6, 1}, {8, 1}, {9, 1}}},
             {7, 14, 0, -1, {{6, 15}, {7, 15}, {8, 15}, {6, 14}, {8, 14}, {9, 14}}},
             {1, 7, 1, 0, {{0, 6}, {0, 7}, {0, 8}, {1, 6}, {1, 8}, {1, 9}}},

@@ -86,7 +86,7 @@ TEST(SurvivalWaves, SpawnCapDirectionsAndGroups) {
     for (const auto& d : dirs) EXPECT_EQ(survival::stepDirection(d.dx, d.dz), d.octant) << d.dx << "," << d.dz;
 
     LevelPack pack;
-    pack.spawnGroups = {{5, 2, 0, 1, {{5, 0}, {6, 0}}}, {2, 9, 1, 0, {{0, 9}}}};
+    pack.doors = {{5, 2, 0, 1, {{5, 0}, {6, 0}}}, {2, 9, 1, 0, {{0, 9}}}};
     struct Hit {
         const char* name;
         std::uint32_t groups;
@@ -282,7 +282,7 @@ TEST(SurvivalSupplies, TimedSuppliesAndWaveDrops) {
     EXPECT_EQ(wave.scene.survival.betweenWaveCountdown, 360u);
 
     SurvivalArena dirov;
-    dirov.scene.survival.pack.modeId = "queens-revenge";
+    dirov.scene.survival.pack.mode = "queens-revenge";
     dirov.ownWeapons({0});
     dirov.scene.placeSurvivalSupplies(true);
     EXPECT_TRUE(dirov.pickups().empty()) << "Dirov'i Ravoder places no timed supplies";
@@ -298,7 +298,7 @@ TEST(SurvivalRules, DirovRavoderDropsSuppliesAfterEverySecondQueen) {
     SurvivalArena arena;
     Scene& scene = arena.scene;
     SurvivalState& run = scene.survival;
-    run.pack.modeId = "queens-revenge";
+    run.pack.mode = "queens-revenge";
     run.wave = 1;
     run.betweenWaveCountdown = 100;  // keeps the wave logic out of it
     // WAR templates stand in for Queens: the rules read the kind byte.
@@ -374,7 +374,7 @@ TEST(SurvivalRules, VictoryBanners) {
         SurvivalArena arena(5, c.throne);
         Scene& scene = arena.scene;
         SurvivalState& run = scene.survival;
-        run.pack.modeId = c.mode;
+        run.pack.mode = c.mode;
         run.wave = 5;
         run.queenPhase = c.queenPhase;
         run.runTicks = 31;
@@ -408,7 +408,7 @@ TEST(SurvivalRules, VictoryBanners) {
     EXPECT_FALSE(throne.scene.survival.runEnding) << "the Queen has not come down";
 
     SurvivalArena soon(5);
-    soon.scene.survival.pack.modeId = "exterminate";
+    soon.scene.survival.pack.mode = "exterminate";
     soon.scene.tickRules();
     EXPECT_FALSE(soon.scene.survival.runEnding) << "exterminate waits 30 run ticks";
 }
@@ -455,7 +455,7 @@ TEST(SurvivalRules, StartFadeAndHiss) {
 
     std::vector<std::uint32_t> hisses;
     SurvivalArena dirov;
-    dirov.scene.survival.pack.modeId = "queens-revenge";
+    dirov.scene.survival.pack.mode = "queens-revenge";
     dirov.scene.survival.betweenWaveCountdown = 100000;
     dirov.scene.soundPlayedHook = [&](std::uint32_t sound, bool) {
         if (sound == 101) hisses.push_back(dirov.scene.survival.runTicks);

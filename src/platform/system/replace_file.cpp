@@ -28,20 +28,35 @@ std::filesystem::path replacementPath(const std::filesystem::path& target) {
     return temporary;
 }
 
-bool replaceFile(const std::filesystem::path& target, std::string_view bytes) {
+bool writeAndFlushAll(int fd, std::string_view bytes) noexcept { return writeAndFlush(fd, bytes.data(), bytes.size()); }
+
+ReplaceResult replaceFileWith(const std::filesystem::path& target, std::string_view bytes, const FileWriter& writer) {
     const std::filesystem::path temporary = replacementPath(target);
     ::unlink(temporary.c_str());
     // O_EXCL with O_NOFOLLOW: the bytes go into a file this call made, never through a link.
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool written = writeAndFlush(fd, bytes.data(), bytes.size());
+    if (fd < 0) return ReplaceResult::NotCreated;
+    bool written = false;
+    try {
+        written = writer(fd, bytes);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
     const bool closed = ::close(fd) == 0;
+    // The data is on the disk before the rename, so a crash never leaves the new name on an
+    // empty or partial file.
     if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return ReplaceResult::NotFinished;
     }
     flushFolder(target.parent_path());
-    return true;
+    return ReplaceResult::Replaced;
+}
+
+bool replaceFile(const std::filesystem::path& target, std::string_view bytes) {
+    return replaceFileWith(target, bytes, writeAndFlushAll) == ReplaceResult::Replaced;
 }
 
 }  // namespace morvath::plat

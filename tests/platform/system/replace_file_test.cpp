@@ -75,5 +75,32 @@ TEST(ReplaceFile, AReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(folderEntries(target.parent_path()), std::vector<std::string>{"settings.cfg"});
 }
 
+TEST(ReplaceFile, AWriterThatStopsPartWayLeavesTheOldFileAndSaysSo) {
+    fixtures::TempRoot root;
+    const std::filesystem::path target = root.writeText("slot1.sav", "old\n");
+    const std::string bytes = "the new save, a little longer\n";
+    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        // n bytes reach the disk, then the disk is full (at the full length: the flush fails).
+        const FileWriter stopsAfterN = [n](int fd, std::string_view all) {
+            return writeAndFlushAll(fd, all.substr(0, n)) && false;
+        };
+        EXPECT_EQ(replaceFileWith(target, bytes, stopsAfterN), ReplaceResult::NotFinished);
+        EXPECT_EQ(fileText(target), "old\n");
+        EXPECT_EQ(folderEntries(root.path()), std::vector<std::string>{"slot1.sav"});
+    }
+    EXPECT_EQ(replaceFileWith(target, bytes, writeAndFlushAll), ReplaceResult::Replaced);
+    EXPECT_EQ(fileText(target), bytes);
+}
+
+TEST(ReplaceFile, ATemporaryFileThatCannotBeMadeIsToldApartFromAFailedFinish) {
+    fixtures::TempRoot root;
+    const std::filesystem::path target = root.writeText("slot1.sav", "old\n");
+    std::filesystem::create_directory(replacementPath(target));  // a folder cannot be unlinked in its way
+    EXPECT_EQ(replaceFileWith(target, "new\n", writeAndFlushAll), ReplaceResult::NotCreated);
+    EXPECT_EQ(fileText(target), "old\n");
+    EXPECT_TRUE(std::filesystem::is_directory(replacementPath(target)));
+}
+
 }  // namespace
 }  // namespace morvath::plat

@@ -1,0 +1,61 @@
+#include "modes/progress_fields.h"
+
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace morvath {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t limit) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(limit + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return std::nullopt;
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > limit) return std::nullopt;
+    text.resize(got);
+    return text;
+}
+
+std::optional<std::string_view> ProgressFields::token() {
+    std::size_t start = 0;
+    while (start < rest_.size() && isBlank(rest_[start])) ++start;
+    std::size_t end = start;
+    while (end < rest_.size() && !isBlank(rest_[end])) ++end;
+    if (start == end) {
+        rest_ = {};
+        return std::nullopt;
+    }
+    const std::string_view field = rest_.substr(start, end - start);
+    rest_.remove_prefix(end);
+    return field;
+}
+
+std::optional<std::uint32_t> ProgressFields::number() {
+    const auto field = token();
+    if (!field) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : *field) {
+        if (c < '0' || c > '9') {
+            rest_ = {};
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            rest_ = {};
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace morvath

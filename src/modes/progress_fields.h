@@ -1,0 +1,36 @@
+#pragma once
+// The small progress files (campaign slots, and the Extermination files beside them) are text of
+// blank-separated fields. Their readers accept exactly the stated ranges and treat anything else
+// as absent, so an unsigned field takes decimal digits only: "-1", "+1" and "2x" are no numbers.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morvath {
+
+// A progress file is a few hundred bytes; a larger one is not read at all.
+inline constexpr std::size_t kProgressFileLimit = 64 * 1024;
+
+// The whole file when it opens, is a regular file and holds at most `limit` bytes.
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t limit = kProgressFileLimit);
+
+// Reads the fields of a text in order; each read past a failure fails too.
+class ProgressFields {
+public:
+    explicit ProgressFields(std::string_view text) : rest_(text) {}
+
+    // The next run of characters between white space (blank, tab, line end, vertical tab, form
+    // feed); nothing at the end of the text.
+    std::optional<std::string_view> token();
+    // The next token as an unsigned decimal below 2^32.
+    std::optional<std::uint32_t> number();
+
+private:
+    std::string_view rest_;
+};
+
+}  // namespace morvath
