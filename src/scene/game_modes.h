@@ -158,7 +158,7 @@ public:
     virtual void recoverNearestTag() {}
     virtual void leaveMode() {}
     // The 32-symbol level password of a snapshot.
-    virtual std::string encodePassword(const ProgressSnapshot& snapshot) = 0;
+    virtual std::wstring encodePassword(const ProgressSnapshot& snapshot) = 0;
     // Puts the player on the elevator cell (0: the transfer elevator), or on the arena's start.
     virtual void placeAtElevator(std::uint32_t elevator) = 0;
     virtual void placeSurvivalStart() = 0;

@@ -89,8 +89,7 @@ bool Scene::tryExitLevel(bool forced) {
     progress.difficulty = difficulty;
     progress.weapon = weapons.weapon;
     if (services.gameModes) {
-        const std::string password = services.gameModes->encodePassword(progress);
-        menu.levelPassword.assign(password.begin(), password.end());  // the alphabet is ASCII
+        menu.levelPassword = services.gameModes->encodePassword(progress);
     }
 
     lastStats = mission.levelStats();
