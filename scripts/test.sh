@@ -17,6 +17,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# The SDL2 window, display and pad smoke tests once more on a real X server (Xvfb), where the
+# window system answers asynchronously. Leaks are checked by the run above on SDL's dummy driver;
+# the X and D-Bus libraries keep blocks of their own for the life of the process.
+MORVATH_SMOKE_VIDEO_DRIVER=x11 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" build/test/tests/platform_tests --gtest_filter='Sdl*'
+
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_TSAN=ON -DMORVATH_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target audio_tests
 TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/audio_tests

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "render/canvas.h"
+
 namespace morvath {
 
 // The "aspect" setting's choices, by index.
@@ -23,6 +25,10 @@ struct ViewportPosition {
     std::int32_t height = 0;
     friend bool operator==(const ViewportPosition&, const ViewportPosition&) = default;
 };
+
+// The largest rectangle of the source's shape centred in an area of areaWidth x areaHeight (the
+// offsets halved toward zero, width and height at least 1); the whole area when a source side is 0.
+Rect fitAspectRect(std::int32_t areaWidth, std::int32_t areaHeight, std::int64_t sourceWidth, std::int64_t sourceHeight);
 
 // `packedPosition` is a mouse message's position: x in the signed low 16 bits, y in the signed
 // high 16 bits. The picture is centred in the client area of clientWidth x clientHeight; an

@@ -12,6 +12,8 @@ public:
     // Ends an open recording; nothing without one.
     void finish() { recording_ = false; }
 
+    bool paused = false;  // playback holds still (Enter or Space while a replay plays)
+
 private:
     bool recording_ = false;
 };

@@ -183,6 +183,7 @@ public:
     std::vector<KelvarinAudio::ReplayCue> replayCues;
     bool replayRecording = false;
     bool replayPlayingBack = false;
+    bool coopCampaign = false;  // a co-op campaign runs (or a co-op replay plays)
     std::string replayName;
 
     // Slots only the co-op runtime fills.
@@ -398,6 +399,10 @@ public:
 
     // The exit fade, the player's requests and the Extermination state the rules read and set.
     bool missionPassed = false;  // the mission-complete prompt is up; Enter then opens the results
+    // The mission brief's typing: set when a key reveals it whole; the clock's tick it began at.
+    bool briefRevealed = false;
+    std::uint64_t briefStartTick = 0;
+    bool developerOverlay = false;  // the frame composer's developer overlay (F9)
     bool exitFadeActive = false;
     std::uint32_t exitFadeCounter = 0;
     bool fireHeld = false;

@@ -34,5 +34,24 @@ TEST(Viewport, PictureIsLetterboxedForTheAspectAndTheMouseMeasuredFromItsCorner)
     }
 }
 
+TEST(Viewport, FitAspectRectCentresTheLargestRectangleOfTheShape) {
+    struct Case {
+        const char* name;
+        int areaW, areaH;
+        std::int64_t srcW, srcH;
+        Rect expected;
+    } cases[] = {
+        {"4:3 in 1600x900 is pillar-boxed", 1600, 900, 4, 3, {200, 0, 1400, 900}},
+        {"16:9 in 1920x1200 is letterboxed", 1920, 1200, 16, 9, {0, 60, 1920, 1140}},
+        {"equal shapes fill the area", 3840, 2160, 1920, 1080, {0, 0, 3840, 2160}},
+        {"a source side of 0 gives the whole area", 800, 600, 0, 5, {0, 0, 800, 600}},
+        {"an empty area still gives 1x1", 0, 0, 4, 3, {0, 0, 1, 1}},
+        {"odd leftover halves toward zero", 1001, 500, 2, 1, {0, 0, 1000, 500}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitAspectRect(c.areaW, c.areaH, c.srcW, c.srcH), c.expected) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace morvath

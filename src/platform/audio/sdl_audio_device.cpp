@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "platform/system/sdl_subsystem.h"
 
 namespace morvath::plat {
 namespace {
@@ -20,8 +23,8 @@ public:
     ~SdlAudioDevice() override { close(); }
 
     std::int32_t open() override {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kAudioDeviceFailed;
-        subsystemOpen_ = true;
+        subsystem_ = std::make_unique<SdlSubsystem>(SdlPart::Audio);
+        if (!subsystem_->started()) return kAudioDeviceFailed;
         SDL_AudioSpec wanted{};
         wanted.freq = static_cast<int>(kAudioFrameRate);
         wanted.format = AUDIO_S16LSB;
@@ -70,8 +73,7 @@ public:
     void close() override {
         if (device_ != 0) SDL_CloseAudioDevice(device_);
         device_ = 0;
-        if (subsystemOpen_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystemOpen_ = false;
+        subsystem_.reset();
     }
 
     // A quarter of the buffer: SDL cannot wake the thread, so it looks often enough that the queue
@@ -82,7 +84,7 @@ public:
 
 private:
     SDL_AudioDeviceID device_ = 0;
-    bool subsystemOpen_ = false;
+    std::unique_ptr<SdlSubsystem> subsystem_;
     std::uint32_t bufferFrames_ = 0;
     std::vector<std::int16_t> block_;
     std::string backend_ = "SDL2 queue";

@@ -5,14 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/window/screen_rect.h"
+
 namespace morvath::plat {
 
-struct MonitorRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
+using MonitorRect = ScreenRect;
 
 struct MonitorInfo {
     std::string id;          // stable identity, compared byte for byte with the monitorDevice setting
@@ -21,6 +18,9 @@ struct MonitorInfo {
     MonitorRect work;        // the part not taken by task bars
     bool primary = false;
     std::uint32_t dpi = 96;  // 96 when the monitor reports none
+    // The window system's number of the display, whose mode an exclusive fullscreen switches;
+    // -1 for a monitor known only from the screen size, which cannot be switched.
+    std::int32_t displayIndex = -1;
 };
 
 }  // namespace morvath::plat

@@ -76,6 +76,26 @@ TEST(Utf8, ConvertsUtf16IncludingPairsAndLoneSurrogates) {
     EXPECT_EQ(toUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }
 
+TEST(Utf8, WideTextBecomesUtf8AndUtf8BecomesUtf16Units) {
+    EXPECT_EQ(toUtf8(std::wstring_view(L"Paused \u2014 \U0001F600")), "Paused \xE2\x80\x94 \xF0\x9F\x98\x80");
+    EXPECT_EQ(toUtf8(std::wstring(1, wchar_t(0xDC00))), "\xEF\xBF\xBD");
+    struct Case {
+        const char* name;
+        std::string_view utf8;
+        std::u16string expected;
+    } cases[] = {
+        {"ASCII", "Enter", u"Enter"},
+        {"two bytes", "\xC3\xA9", u"\u00E9"},
+        {"a pair for U+1F600", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
+        {"an overlong slash", "\xC0\xAF", u"\uFFFD"},
+        {"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"cut short", "\xE2\x82", u"\uFFFD"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toUtf16(c.utf8), c.expected) << c.name;
+}
+
 TEST(SystemFacts, SystemBlockLinesEndInCrlf) {
     SystemFacts facts;
     facts.os = "Linux 6.1.0 (#1 SMP) x86_64";

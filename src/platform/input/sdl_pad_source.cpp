@@ -1,0 +1,208 @@
+#include "platform/input/sdl_pad_source.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <optional>
+
+#include "platform/system/sdl_subsystem.h"
+
+namespace morvath::plat {
+namespace {
+
+constexpr SDL_GameControllerAxis kAxes[kPadAxisCount] = {
+    SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,        SDL_CONTROLLER_AXIS_RIGHTX,
+    SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+};
+
+bool isTrigger(PadAxis axis) { return axis == PadAxis::LeftTrigger || axis == PadAxis::RightTrigger; }
+
+// A virtual pad's axes span the whole signed range; a trigger's rest is the bottom of it.
+Sint16 rawTriggerValue(std::int16_t value) {
+    const int clamped = value < 0 ? 0 : value;
+    return static_cast<Sint16>(clamped * 2 - 32767 - (clamped == 0 ? 1 : 0));
+}
+
+PadType typeOf(SDL_GameControllerType type) {
+    switch (type) {
+        case SDL_CONTROLLER_TYPE_XBOX360: return PadType::Xbox360;
+        case SDL_CONTROLLER_TYPE_XBOXONE: return PadType::XboxOne;
+        case SDL_CONTROLLER_TYPE_PS3: return PadType::PS3;
+        case SDL_CONTROLLER_TYPE_PS4: return PadType::PS4;
+        case SDL_CONTROLLER_TYPE_PS5: return PadType::PS5;
+        case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO: return PadType::SwitchPro;
+        case SDL_CONTROLLER_TYPE_VIRTUAL: return PadType::Virtual;
+        case SDL_CONTROLLER_TYPE_UNKNOWN: return PadType::Unknown;
+        default: return PadType::Other;
+    }
+}
+
+int SDLCALL acceptRumble(void*, Uint16, Uint16) { return 0; }
+
+// SDL2 counts joystick instances from 0; the pad source's ids start at 1, so 0 can mean "any pad".
+std::int32_t idOf(SDL_JoystickID instance) { return instance + 1; }
+
+int deviceIndexOf(std::int32_t id) {
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        if (idOf(SDL_JoystickGetDeviceInstanceID(i)) == id) return i;
+    }
+    return -1;
+}
+
+class SdlPadSource final : public PadSource {
+public:
+    ~SdlPadSource() override { shutdown(); }
+
+    bool init() override {
+        if (controllers_) return true;
+        controllers_.emplace(SdlPart::GameController);
+        if (!controllers_->started()) {
+            controllers_.reset();
+            return false;
+        }
+        return true;
+    }
+
+    void shutdown() override {
+        close();
+        for (auto& [id, joystick] : virtualPads_) {
+            const int index = deviceIndexOf(id);
+            SDL_JoystickClose(joystick);
+            if (index >= 0) SDL_JoystickDetachVirtual(index);
+        }
+        virtualPads_.clear();
+        controllers_.reset();
+    }
+
+    void update() override {
+        if (controllers_) SDL_GameControllerUpdate();
+    }
+
+    std::uint64_t ticks() const override { return SDL_GetTicks64(); }
+
+    std::vector<std::int32_t> list() override {
+        std::vector<std::int32_t> ids;
+        if (!controllers_) return ids;
+        const int count = SDL_NumJoysticks();
+        for (int i = 0; i < count; ++i) {
+            if (SDL_IsGameController(i)) ids.push_back(idOf(SDL_JoystickGetDeviceInstanceID(i)));
+        }
+        return ids;
+    }
+
+    bool open(std::int32_t id) override {
+        close();
+        if (!controllers_) return false;
+        const int index = deviceIndexOf(id);
+        if (index < 0 || !SDL_IsGameController(index)) return false;
+        pad_ = SDL_GameControllerOpen(index);
+        return pad_ != nullptr;
+    }
+
+    void close() override {
+        if (pad_ != nullptr) SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+    }
+
+    bool isOpen() const override { return pad_ != nullptr; }
+    bool attached() const override { return pad_ != nullptr && SDL_GameControllerGetAttached(pad_) == SDL_TRUE; }
+
+    PadType type() const override { return pad_ ? typeOf(SDL_GameControllerGetType(pad_)) : PadType::Unknown; }
+
+    std::string name() const override {
+        const char* text = pad_ ? SDL_GameControllerName(pad_) : nullptr;
+        return text ? text : "";
+    }
+
+    std::int16_t axis(PadAxis axis) const override {
+        return pad_ ? SDL_GameControllerGetAxis(pad_, kAxes[static_cast<int>(axis)]) : std::int16_t{0};
+    }
+
+    bool button(int button) const override {
+        if (!pad_ || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return false;
+        return SDL_GameControllerGetButton(pad_, static_cast<SDL_GameControllerButton>(button)) != 0;
+    }
+
+    bool rumble(std::uint16_t low, std::uint16_t high, std::uint32_t milliseconds) override {
+        return pad_ != nullptr && SDL_GameControllerRumble(pad_, low, high, milliseconds) == 0;
+    }
+
+    std::int32_t attachVirtual(const VirtualPadDesc& desc) override {
+        if (!controllers_) return -1;
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.vendor_id = desc.vendor;
+        d.product_id = desc.product;
+        d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1u;
+        d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1u;
+        d.name = desc.name.c_str();
+        if (desc.rumble) d.Rumble = acceptRumble;
+        const int index = SDL_JoystickAttachVirtualEx(&d);
+        if (index < 0) return -1;
+        if (!addLayoutMapping(index, desc.name)) {
+            SDL_JoystickDetachVirtual(index);
+            return -1;
+        }
+        SDL_Joystick* joystick = SDL_JoystickOpen(index);
+        if (joystick == nullptr) {
+            SDL_JoystickDetachVirtual(index);
+            return -1;
+        }
+        // Triggers at rest.
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, rawTriggerValue(0));
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, rawTriggerValue(0));
+        const std::int32_t id = idOf(SDL_JoystickInstanceID(joystick));
+        virtualPads_[id] = joystick;
+        return id;
+    }
+
+    bool setVirtualAxis(std::int32_t id, PadAxis axis, std::int16_t value) override {
+        const auto found = virtualPads_.find(id);
+        if (found == virtualPads_.end()) return false;
+        const Sint16 raw = isTrigger(axis) ? rawTriggerValue(value) : value;
+        return SDL_JoystickSetVirtualAxis(found->second, static_cast<int>(kAxes[static_cast<int>(axis)]), raw) == 0;
+    }
+
+    bool setVirtualButton(std::int32_t id, int button, bool down) override {
+        const auto found = virtualPads_.find(id);
+        if (found == virtualPads_.end() || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return false;
+        return SDL_JoystickSetVirtualButton(found->second, button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
+    }
+
+    bool detachVirtual(std::int32_t id) override {
+        const auto found = virtualPads_.find(id);
+        if (found == virtualPads_.end()) return false;
+        SDL_JoystickClose(found->second);
+        virtualPads_.erase(found);
+        const int index = deviceIndexOf(id);
+        return index >= 0 && SDL_JoystickDetachVirtual(index) == 0;
+    }
+
+private:
+    // The pad layout of every virtual pad: every button of the layout, the touchpad included,
+    // which SDL's own mapping for virtual pads leaves out.
+    static bool addLayoutMapping(int index, const std::string& name) {
+        char guid[64] = {};
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+        const std::string mapping = std::string(guid) + "," + name +
+                                    ",a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,leftstick:b7,rightstick:b8,"
+                                    "leftshoulder:b9,rightshoulder:b10,dpup:b11,dpdown:b12,dpleft:b13,dpright:b14,"
+                                    "misc1:b15,paddle1:b16,paddle2:b17,paddle3:b18,paddle4:b19,touchpad:b20,"
+                                    "leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,";
+        return SDL_GameControllerAddMapping(mapping.c_str()) >= 0 && SDL_IsGameController(index);
+    }
+
+    std::optional<SdlSubsystem> controllers_;
+    SDL_GameController* pad_ = nullptr;
+    std::map<std::int32_t, SDL_Joystick*> virtualPads_;
+};
+
+}  // namespace
+
+std::unique_ptr<PadSource> makeSdlPadSource() { return std::make_unique<SdlPadSource>(); }
+
+}  // namespace morvath::plat
