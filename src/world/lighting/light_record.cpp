@@ -25,6 +25,27 @@ LightRecord LightRecord::read(const std::uint8_t* p) {
     return light;
 }
 
+void LightRecord::write(std::uint8_t* p) const {
+    for (int i = 0; i < 4; ++i) {
+        p[4 * i] = colours[i].r;
+        p[4 * i + 1] = colours[i].g;
+        p[4 * i + 2] = colours[i].b;
+        p[4 * i + 3] = 0;
+    }
+    const auto put16 = [&](int at, std::uint16_t v) {
+        p[at] = static_cast<std::uint8_t>(v);
+        p[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    put16(16, timer);
+    put16(18, static_cast<std::uint16_t>(repeat));
+    put16(20, onTime);
+    put16(22, offTime);
+    p[24] = type;
+    p[25] = on;
+    p[26] = state;
+    p[27] = limit;
+}
+
 std::vector<std::uint8_t> readMap0(const std::filesystem::path& levelFile) {
     FormChunks chunks = readFormChunks(levelFile);
     return std::move(chunks.at("MAP0"));

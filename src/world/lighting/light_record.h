@@ -44,6 +44,10 @@ struct LightRecord {
     std::uint8_t limit = 0;    // the light animates only while state equals limit
 
     static LightRecord read(const std::uint8_t* bytes);
+    // The 28 stored bytes, each colour's unused byte 0 (co-op snapshots and replays carry them).
+    void write(std::uint8_t* bytes) const;
+
+    bool operator==(const LightRecord&) const = default;
 };
 
 using FaceKey = std::array<std::int32_t, 4>;
