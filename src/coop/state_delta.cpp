@@ -5,6 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvath::coop {
 namespace {
 
@@ -14,76 +18,148 @@ std::uint64_t load64(const std::uint8_t* p) {
     return v;
 }
 
-// The index of the first set byte of a non-zero difference word (loads are little-endian).
-std::size_t firstSetByte(std::uint64_t x) { return static_cast<std::size_t>(std::countr_zero(x)) / 8; }
+void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
+
+constexpr std::size_t kRunHeader = 8;  // offset and length
+constexpr std::size_t kSmallRun = 16;  // runs this short are copied as one fixed-size block
+
+// The most bytes the runs of the last `remaining` bytes of a state can take in a packet: a run
+// is either followed by 17 unsent bytes, which pay for its header, or ends where the next run
+// starts 65536 bytes after it, or is the last; so at most every byte, a header per 65536 bytes
+// and one more.
+std::size_t largestDelta(std::size_t remaining) {
+    return remaining + (remaining + 8191) / 8192 + 2 * kRunHeader;
+}
+
+// Copies the runs written between `from` and `to` into `baseline` (nothing when it is null).
+void copyRuns(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* baseline) {
+    if (baseline == nullptr) return;
+    while (from < to) {
+        const std::uint64_t header = load64(from);
+        const auto offset = static_cast<std::uint32_t>(header);
+        const auto length = static_cast<std::uint32_t>(header >> 32);
+        if (length <= kSmallRun) {
+            std::copy_n(from + kRunHeader, length, baseline + offset);
+        } else {
+            std::memcpy(baseline + offset, from + kRunHeader, length);
+        }
+        from += kRunHeader + length;
+    }
+}
 
 // What the state is compared with: the sender's baseline, or zeros when the delta resets.
 struct BaselineBytes {
     const std::uint8_t* bytes;
-    std::uint64_t word(std::size_t i) const { return load64(bytes + i); }
-    std::uint8_t byte(std::size_t i) const { return bytes[i]; }
+    std::uint8_t at(std::size_t i) const { return bytes[i]; }
+#if defined(__SSE2__)
+    __m128i load(std::size_t i) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)); }
+#endif
 };
 struct ZeroBytes {
-    std::uint64_t word(std::size_t) const { return 0; }
-    std::uint8_t byte(std::size_t) const { return 0; }
+    std::uint8_t at(std::size_t) const { return 0; }
+#if defined(__SSE2__)
+    __m128i load(std::size_t) const { return _mm_setzero_si128(); }
+#endif
 };
 
-// Finds differing bytes a word at a time; the runs it yields are those of a byte-by-byte walk.
+// Finds the runs a byte-by-byte walk would find, one 64-byte block at a time: each block gives a
+// mask with one bit per byte, set where the state differs, and the set bits extend or end the
+// open run.
 template <typename Old>
 class DifferenceScan {
 public:
     DifferenceScan(std::span<const std::uint8_t> state, Old old) : state_(state.data()), size_(state.size()), old_(old) {}
 
-    // The first index in [from, to) where the state differs, else `to`.
-    std::size_t first(std::size_t from, std::size_t to) const {
-        for (; from + 32 <= to; from += 32) {
-            const std::uint64_t a = word(from), b = word(from + 8), c = word(from + 16), d = word(from + 24);
-            if ((a | b | c | d) == 0) continue;
-            if (a != 0) return from + firstSetByte(a);
-            if (b != 0) return from + 8 + firstSetByte(b);
-            if (c != 0) return from + 16 + firstSetByte(c);
-            return from + 24 + firstSetByte(d);
-        }
-        for (; from + 8 <= to; from += 8) {
-            if (const std::uint64_t x = word(from); x != 0) return from + firstSetByte(x);
-        }
-        if (from < to && from + 8 <= size_) {
-            // A whole word still lies inside the state: keep only the bytes before `to`.
-            const std::uint64_t x = word(from) & (~std::uint64_t{0} >> (8 * (8 - (to - from))));
-            return x != 0 ? from + firstSetByte(x) : to;
-        }
-        for (; from < to; ++from) {
-            if (state_[from] != old_.byte(from)) return from;
-        }
-        return to;
-    }
-
-    // Appends every run and the end mark; false when a run would pass the packet limit.
-    bool appendRuns(CoopPacket& packet) const {
-        for (std::size_t i = first(0, size_); i < size_; i = first(i, size_)) {
-            // A run ends after 17 equal bytes in a row, at the end of the state, or at its cap.
-            const std::size_t start = i;
-            const std::size_t cap = std::min<std::size_t>(size_, start + kDeltaRunLimit);
-            std::size_t last = start;
-            for (;;) {
-                const std::size_t window = std::min<std::size_t>(cap, last + kDeltaBridge + 2);
-                const std::size_t next = first(last + 1, window);
-                if (next == window) break;
-                last = next;
+    // Appends every run and the end mark and copies the runs into `baseline` when it is given;
+    // false when a run would pass the packet limit, with the baseline untouched. A run reaches the
+    // baseline while its bytes are still in the cache, once no later run can fail; until then
+    // (near the limit) runs wait in the packet and are copied at the end.
+    bool appendRuns(CoopPacket& packet, std::uint8_t* baseline) const {
+        // The packet grows in steps and is written through a pointer; `used` is its true size.
+        std::size_t used = packet.size();
+        const auto room = [&](std::size_t n) {
+            if (packet.size() - used < n) packet.resize(used + std::max<std::size_t>(n, used / 2 + 4096));
+            return packet.data() + used;
+        };
+        const std::size_t waiting = used;
+        bool safe = false;
+        const auto append = [&](std::size_t start, std::size_t last) {
+            if (!safe && used + largestDelta(size_ - start) <= kCoopPacketLimit) {
+                safe = true;
+                copyRuns(packet.data() + waiting, packet.data() + used, baseline);
             }
             const std::size_t length = last - start + 1;
-            writeCoop(packet, static_cast<std::uint32_t>(start));
-            writeCoop(packet, static_cast<std::uint32_t>(length));
-            if (packet.size() + length > kCoopPacketLimit) return false;
-            packet.insert(packet.end(), state_ + start, state_ + start + length);
-            i = last + 1;
+            if (used + kRunHeader + length > kCoopPacketLimit) return false;
+            std::uint8_t* out = room(kRunHeader + std::max(length, kSmallRun));
+            store32(out, static_cast<std::uint32_t>(start));
+            store32(out + 4, static_cast<std::uint32_t>(length));
+            if (length <= kSmallRun && start + kSmallRun <= size_) {
+                std::memcpy(out + kRunHeader, state_ + start, kSmallRun);  // the bytes past the run are overwritten later
+            } else {
+                std::memcpy(out + kRunHeader, state_ + start, length);
+            }
+            if (safe) copyRuns(out, out + kRunHeader + length, baseline);
+            used += kRunHeader + length;
+            return true;
+        };
+
+        // The open run, from `start` to its last differing byte `last`, when `open`.
+        bool open = false;
+        std::size_t start = 0, last = 0;
+        for (std::size_t block = 0; block < size_; block += 64) {
+            std::uint64_t mask = differences(block);
+            if (mask == 0) continue;
+            if (mask == ~std::uint64_t{0} && open && last + 1 == block && block + 63 - start < kDeltaRunLimit) {
+                last = block + 63;  // a whole block of changes goes on the open run
+                continue;
+            }
+            do {
+                const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+                mask &= mask - 1;
+                if (open) {
+                    if (at - last <= kDeltaBridge + 1 && at - start < kDeltaRunLimit) {
+                        last = at;
+                        continue;
+                    }
+                    if (!append(start, last)) return false;
+                }
+                open = true;
+                start = last = at;
+            } while (mask != 0);
         }
-        writeCoop(packet, kDeltaEnd);
+        if (open && !append(start, last)) return false;
+        if (!safe) copyRuns(packet.data() + waiting, packet.data() + used, baseline);
+        store32(room(4), kDeltaEnd);
+        packet.resize(used + 4);
         return true;
     }
 
 private:
-    std::uint64_t word(std::size_t i) const { return load64(state_ + i) ^ old_.word(i); }
+    // Bit k: the byte at `from` + k differs (bytes past the state's end do not).
+    std::uint64_t differences(std::size_t from) const {
+        std::uint64_t mask = 0;
+#if defined(__SSE2__)
+        if (from + 64 <= size_) {
+            __m128i equal[4];
+            for (std::size_t k = 0; k < 4; ++k) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state_ + from + 16 * k));
+                equal[k] = _mm_cmpeq_epi8(s, old_.load(from + 16 * k));
+            }
+            // Most blocks are unchanged: one test says so.
+            const __m128i all = _mm_and_si128(_mm_and_si128(equal[0], equal[1]), _mm_and_si128(equal[2], equal[3]));
+            if (_mm_movemask_epi8(all) == 0xFFFF) return 0;
+            for (int k = 3; k >= 0; --k) {
+                mask = (mask << 16) | static_cast<std::uint16_t>(~_mm_movemask_epi8(equal[k]));
+            }
+            return mask;
+        }
+#endif
+        const std::size_t end = std::min(size_, from + 64);
+        for (std::size_t i = from; i < end; ++i) {
+            if (state_[i] != old_.at(i)) mask |= std::uint64_t{1} << (i - from);
+        }
+        return mask;
+    }
 
     const std::uint8_t* state_;
     std::size_t size_;
@@ -96,24 +172,13 @@ void encodeStateDelta(CoopPacket& packet, std::span<const std::uint8_t> state, s
     const std::size_t start = packet.size();
     const bool reset = baseline.size() != state.size();
     writeCoop(packet, reset ? kDeltaReset : kDeltaKeep);
-    const bool fits = reset ? DifferenceScan(state, ZeroBytes{}).appendRuns(packet)
-                            : DifferenceScan(state, BaselineBytes{baseline.data()}).appendRuns(packet);
+    const bool fits = reset ? DifferenceScan(state, ZeroBytes{}).appendRuns(packet, nullptr)
+                            : DifferenceScan(state, BaselineBytes{baseline.data()}).appendRuns(packet, baseline.data());
     if (!fits) {
         packet.resize(start);
         throw std::runtime_error("Co-op packet too large");
     }
-
-    // The baseline follows once the whole delta stands, so a refused one leaves it in step with
-    // what the receiver has.
-    if (reset) {
-        baseline.assign(state.begin(), state.end());
-        return;
-    }
-    CoopPacketReader runs(std::span<const std::uint8_t>(packet).subspan(start + 4));
-    for (auto offset = runs.read<std::uint32_t>(); offset != kDeltaEnd; offset = runs.read<std::uint32_t>()) {
-        const auto bytes = runs.take(runs.read<std::uint32_t>());
-        std::memcpy(baseline.data() + offset, bytes.data(), bytes.size());
-    }
+    if (reset) baseline.assign(state.begin(), state.end());
 }
 
 void applyStateDelta(CoopPacketReader& reader, std::vector<std::uint8_t>& baseline, std::uint64_t expectedLength) {

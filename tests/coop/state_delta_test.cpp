@@ -206,6 +206,29 @@ TEST(StateDelta, ARunThatWouldPassThePacketLimitLeavesPacketAndBaselineAsTheyWer
     }
 }
 
+// Near the limit the encoder keeps the baseline untouched until no run can fail any more, then
+// catches up: whichever way, the output and the baseline are those of the plain walk.
+TEST(StateDelta, ADeltaStartedNearTheLimitStillBringsTheBaselineUpToDate) {
+    Bytes baseline(200000, 0);
+    Bytes state = baseline;
+    for (std::size_t i = 0; i < state.size(); i += 37) state[i] = static_cast<std::uint8_t>(i | 1);
+    const CoopPacket walked = walkByteByByte(state, baseline);
+    for (const std::size_t filler : {kCoopPacketLimit - 190000, kCoopPacketLimit - walked.size() + 4,
+                                     kCoopPacketLimit - walked.size() + 3}) {
+        CoopPacket packet(filler, 0x11);
+        Bytes sent = baseline;
+        if (filler + walked.size() - 4 > kCoopPacketLimit) {
+            EXPECT_EQ(errorOf([&] { encodeStateDelta(packet, state, sent); }), "Co-op packet too large");
+            EXPECT_EQ(sent, baseline);
+            EXPECT_EQ(packet.size(), filler);
+            continue;
+        }
+        encodeStateDelta(packet, state, sent);
+        EXPECT_EQ(CoopPacket(packet.begin() + filler, packet.end()), walked) << "filler " << filler;
+        EXPECT_EQ(sent, state) << "filler " << filler;
+    }
+}
+
 TEST(StateDelta, TheDecoderRefusesABadDeltaWholeAndChangesNothing) {
     // Every delta but the first starts with a good run at offset 0, so a decoder that applied
     // runs as it went would show it.
