@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,54 @@ TEST(CoopPacket, RecordsTravelInTheirOwnLayouts) {
     EXPECT_EQ(readCoopArray<KelvarinAudio::ReplayCue>(reader, 256), cues);
     EXPECT_EQ(readCoopArray<std::uint16_t>(reader, 128), characters);
     EXPECT_NO_THROW(reader.requireEnd());
+}
+
+// Damaged packets read as a replay step frame reads its arrays and texts: every read either
+// refuses with a packet error and stays where it was, or returns what lies within the packet.
+TEST(CoopPacket, RandomlyDamagedPacketsAreReadOrRefusedInPlace) {
+    CoopPacket valid;
+    writeCoopText(valid, "L111LEV");
+    const std::vector<std::uint16_t> banner(40, 'A');
+    writeCoopArray(valid, std::span<const std::uint16_t>(banner));
+    const std::vector<KelvarinAudio::ReplayCue> cues(5);
+    writeCoopArray(valid, std::span<const KelvarinAudio::ReplayCue>(cues));
+    writeCoopWideText(valid, L"Medikit");
+    writeCoop(valid, 1.5);
+
+    std::mt19937 random(3);
+    int refusals = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        CoopPacket damaged = valid;
+        const std::size_t at = random() % damaged.size();
+        if (random() % 2 == 0) {
+            damaged[at] = static_cast<std::uint8_t>(random());
+        } else {
+            damaged.resize(at);
+        }
+        CoopPacketReader reader(damaged);
+        const std::function<void()> reads[] = {
+            [&] { readCoopText(reader); },
+            [&] { readCoopArray<std::uint16_t>(reader, 4096); },
+            [&] { readCoopArray<KelvarinAudio::ReplayCue>(reader, 256); },
+            [&] { readCoopWideText(reader); },
+            [&] { reader.read<double>(); },
+            [&] { reader.requireEnd(); },
+        };
+        for (const auto& read : reads) {
+            const std::uint64_t before = reader.position();
+            const std::string error = errorOf(read);
+            if (error == "(no error)") {
+                ASSERT_LE(reader.position(), reader.size());
+                continue;
+            }
+            ++refusals;
+            ASSERT_TRUE(error == "Truncated co-op packet" || error == "Invalid co-op text" ||
+                        error == "Invalid co-op collection" || error == "Unexpected co-op packet data")
+                << error;
+            ASSERT_EQ(reader.position(), before);
+        }
+    }
+    EXPECT_GT(refusals, 1000);
 }
 
 }  // namespace

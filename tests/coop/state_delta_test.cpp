@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <utility>
@@ -284,6 +285,46 @@ TEST(StateDelta, ADeltaWithoutResetNeedsABaselineOfTheExpectedSize) {
     CoopPacketReader resetReader(reset);
     applyStateDelta(resetReader, baseline, 10);
     EXPECT_EQ(baseline, (Bytes{0, 0, 7, 0, 0, 0, 0, 0, 0, 0})) << "zero-filled at the new size first";
+}
+
+// Damaged deltas, as a peer or a replay file may hold them: each is refused whole, or applied
+// completely inside the state.
+TEST(StateDelta, RandomlyDamagedDeltasAreRefusedWholeOrApplied) {
+    std::mt19937 random(8);
+    Bytes before(3000);
+    for (auto& b : before) b = static_cast<std::uint8_t>(random());
+    Bytes after = before;
+    for (int k = 0; k < 60; ++k) after[random() % after.size()] ^= 0x11;
+    Bytes sent = before;
+    CoopPacket valid;
+    encodeStateDelta(valid, after, sent);
+    int refused = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        CoopPacket damaged = valid;
+        for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) {
+            const std::size_t at = random() % damaged.size();
+            switch (random() % 3) {
+            case 0: damaged[at] = static_cast<std::uint8_t>(random()); break;
+            case 1: damaged.resize(at); break;
+            default: damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random()));
+            }
+            if (damaged.empty()) break;
+        }
+        Bytes baseline = before;
+        CoopPacketReader reader(damaged);
+        const std::string error = errorOf([&] { applyStateDelta(reader, baseline, before.size()); });
+        if (error == "(no error)") {
+            ASSERT_EQ(baseline.size(), before.size());
+            continue;
+        }
+        ++refused;
+        ASSERT_TRUE(error == "Invalid co-op delta reset" || error == "Missing co-op state baseline" ||
+                    error == "Invalid co-op state delta" || error == "Truncated co-op packet")
+            << error;
+        ASSERT_EQ(baseline, before);
+        ASSERT_EQ(reader.position(), 0u);
+    }
+    EXPECT_GT(refused, 1000);
 }
 
 // The replay file's chunked encoder writes the same wire form: one decoder reads both.
