@@ -90,8 +90,8 @@ std::filesystem::path replaysFolder(const std::filesystem::path& userRoot);
 
 // The file name of a recording started at `time` by process `processId`: the time, the process,
 // the title of the header's `mode` code (0..5; `arena` 0..2 names the Survival arena) and the
-// level file's stem, e.g. "2026-03-14 09-26-53-120-4812_Campaign L111LEV.qxr". A mode or arena
-// out of range throws std::out_of_range.
+// level file's stem, e.g. "2026-03-14 09-26-53-120-4812_Campaign L111LEV.qxr". A mode out of
+// range, or an arena out of range where the title names it, throws std::out_of_range.
 std::string replayFileName(const plat::LocalTime& time, std::uint32_t processId, std::uint32_t mode,
                            std::uint32_t arena, std::string_view levelStem);
 

@@ -12,6 +12,7 @@
 #include "core/little_endian.h"
 #include "fixtures/byte_writer.h"
 #include "fixtures/error_of.h"
+#include "fixtures/replay_bytes.h"
 #include "fixtures/temp_root.h"
 #include "scene/content_hash.h"
 
@@ -27,19 +28,6 @@ Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 Bytes fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// One frame as the file holds it.
-ByteWriter& frame(ByteWriter& out, const Bytes& payload) {
-    const std::uint64_t hash = contentHash64(payload);
-    return out.u32(static_cast<std::uint32_t>(payload.size())).u32(static_cast<std::uint32_t>(hash)).u32(hash >> 32).bytes(payload);
-}
-
-Bytes replayBytes(std::initializer_list<Bytes> payloads) {
-    ByteWriter out;
-    out.text("QXRPLAY1");
-    for (const auto& p : payloads) frame(out, p);
-    return out.take();
 }
 
 TEST(ContentHash, IsFnv1aWithTheProgramsOwnBasis) {
@@ -162,7 +150,7 @@ TEST_F(ReplayFileTest, ARecordingIsKeptOnlyWithTwoStepFrames) {
 
     EXPECT_EQ(record(2), ReplayFile::Finish::kKept);
     EXPECT_FALSE(std::filesystem::exists(temporary));
-    EXPECT_EQ(fileBytes(path), replayBytes({header, Bytes(10, 0), Bytes(11, 1)}));
+    EXPECT_EQ(fileBytes(path), fixtures::replayFileBytes({header, Bytes(10, 0), Bytes(11, 1)}));
 }
 
 TEST_F(ReplayFileTest, WritingGoesToTheTemporaryFileAndCountsFrameBytes) {
@@ -231,7 +219,7 @@ TEST_F(ReplayFileTest, ACompleteRecordingThatCannotBeMovedStaysUnderItsTemporary
     replay.writeFrame(Bytes{2});
     replay.stepFrames = 2;
     EXPECT_EQ(replay.finish(), ReplayFile::Finish::kRenameFailed);
-    EXPECT_EQ(fileBytes(temporary), replayBytes({header, Bytes{1}, Bytes{2}}));
+    EXPECT_EQ(fileBytes(temporary), fixtures::replayFileBytes({header, Bytes{1}, Bytes{2}}));
 
     replay.discard();
     EXPECT_TRUE(std::filesystem::exists(temporary)) << "discarding with nothing open deletes nothing";
@@ -245,14 +233,14 @@ TEST_F(ReplayFileTest, ACreateEndsTheRecordingBeforeIt) {
     replay.stepFrames = 2;
     const auto second = root.path() / "replays" / "second.qxr";
     replay.create(second, header);
-    EXPECT_EQ(fileBytes(path), replayBytes({header, Bytes{1}, Bytes{2}}));
+    EXPECT_EQ(fileBytes(path), fixtures::replayFileBytes({header, Bytes{1}, Bytes{2}}));
     EXPECT_EQ(replay.stepFrames, 0u);
     EXPECT_TRUE(std::filesystem::exists(second.string() + ".tmp"));
 }
 
 TEST_F(ReplayFileTest, FramesReadBackInOrderUntilTheEnd) {
     const Bytes a = bytesOf("first step"), b(5000, 0x77);
-    const auto file = root.write("r.qxr", replayBytes({header, a, b}));
+    const auto file = root.write("r.qxr", fixtures::replayFileBytes({header, a, b}));
     ReplayFile replay;
     replay.baseline = {1};
     replay.paused = true;
@@ -273,7 +261,7 @@ TEST_F(ReplayFileTest, OpenRefusesFilesWithoutTheMagic) {
         {"empty", {}},
     };
     for (std::size_t i = 0; i < 8; ++i) {
-        Bytes bytes = replayBytes({header, header, header});
+        Bytes bytes = fixtures::replayFileBytes({header, header, header});
         bytes[i] ^= 0x20;
         cases.emplace_back("magic byte " + std::to_string(i) + " differs", bytes);
     }
@@ -285,7 +273,7 @@ TEST_F(ReplayFileTest, OpenRefusesFilesWithoutTheMagic) {
     }
     EXPECT_EQ(errorOf([&] { replay.open(root.path() / "missing.qxr"); }), "Unsupported replay format");
 
-    const auto good = root.write("good.qxr", replayBytes({header}));
+    const auto good = root.write("good.qxr", fixtures::replayFileBytes({header}));
     replay.open(good);
     replay.open(good);
     EXPECT_TRUE(replay.readFrame()) << "a replay still open is closed, not a reason to refuse";
@@ -293,7 +281,7 @@ TEST_F(ReplayFileTest, OpenRefusesFilesWithoutTheMagic) {
 
 TEST_F(ReplayFileTest, ABadFrameIsRefusedAndLeavesFrameAndPositionAlone) {
     const Bytes payload = bytesOf("payload bytes");
-    const Bytes good = replayBytes({header});
+    const Bytes good = fixtures::replayFileBytes({header});
     const auto withFrame = [&](const std::function<void(ByteWriter&)>& bad) {
         ByteWriter out;
         out.bytes(good);
@@ -341,7 +329,7 @@ TEST_F(ReplayFileTest, ABadFrameIsRefusedAndLeavesFrameAndPositionAlone) {
 
 TEST_F(ReplayFileTest, PlausibilityReadsOnlyTheThreeLengthWords) {
     const Bytes step(40, 3);
-    Bytes badHash = replayBytes({header, step, step});
+    Bytes badHash = fixtures::replayFileBytes({header, step, step});
     badHash[8 + 4] ^= 0xFF;  // the header frame's hash
     struct Case {
         const char* name;
@@ -349,13 +337,13 @@ TEST_F(ReplayFileTest, PlausibilityReadsOnlyTheThreeLengthWords) {
         std::int64_t sizeChange;
         bool plausible;
     } cases[] = {
-        {"only the magic", replayBytes({}), 0, false},
-        {"the magic and a header", replayBytes({header}), 0, false},
-        {"a header and one step", replayBytes({header, step}), 0, false},
-        {"a header and two steps", replayBytes({header, step, step}), 0, true},
+        {"only the magic", fixtures::replayFileBytes({}), 0, false},
+        {"the magic and a header", fixtures::replayFileBytes({header}), 0, false},
+        {"a header and one step", fixtures::replayFileBytes({header, step}), 0, false},
+        {"a header and two steps", fixtures::replayFileBytes({header, step, step}), 0, true},
         {"a wrong hash inside", badHash, 0, true},
-        {"a size one byte short of the frames", replayBytes({header, step, step}), -1, false},
-        {"a zero length word", replayBytes({Bytes{}, step, step}), 0, false},
+        {"a size one byte short of the frames", fixtures::replayFileBytes({header, step, step}), -1, false},
+        {"a zero length word", fixtures::replayFileBytes({Bytes{}, step, step}), 0, false},
     };
     for (const auto& c : cases) {
         const auto file = root.write("p.qxr", c.file);
