@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "coop/state_delta.h"
+#include "coop/codec/state_delta.h"
 #include "scene/replay_file.h"
 
 namespace {

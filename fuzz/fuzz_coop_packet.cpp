@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/kelvarin_audio.h"
-#include "coop/coop_packet.h"
+#include "coop/codec/coop_packet.h"
 #include "split_input.h"
 #include "world/level/kelvarin_logic.h"
 #include "world/level/level_objects.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "coop/state_delta.h"
+#include "coop/codec/state_delta.h"
 #include "core/little_endian.h"
 #include "scene/replay_file.h"
 #include "split_input.h"

@@ -2,7 +2,7 @@
 
 #include "../split_input.h"
 #include "audio/kelvarin_audio.h"
-#include "coop/coop_packet.h"
+#include "coop/codec/coop_packet.h"
 #include "seed_registry.h"
 #include "world/lighting/light_record.h"
 

@@ -1,5 +1,5 @@
 #include "../split_input.h"
-#include "coop/state_delta.h"
+#include "coop/codec/state_delta.h"
 #include "scene/replay_file.h"
 #include "seed_registry.h"
 

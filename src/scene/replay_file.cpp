@@ -9,6 +9,7 @@
 
 #include "core/little_endian.h"
 #include "scene/content_hash.h"
+#include "scene/menu.h"
 
 namespace morvath {
 namespace {
@@ -176,7 +177,7 @@ bool ReplayFile::readFrame() {
     return true;
 }
 
-std::filesystem::path replaysFolder(const std::filesystem::path& userRoot) { return userRoot / "replays"; }
+std::filesystem::path replaysFolder(const Menu& menu) { return menu.userRoot / "replays"; }
 
 std::string replayFileName(const plat::LocalTime& time, std::uint32_t processId, std::uint32_t mode,
                            std::uint32_t arena, std::string_view levelStem) {

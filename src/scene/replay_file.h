@@ -85,8 +85,11 @@ private:
     std::vector<std::uint8_t> nextFrame_;  // where a frame is read before it replaces `frame`
 };
 
-// The folder of the replays: "replays" under the Menu's user root.
-std::filesystem::path replaysFolder(const std::filesystem::path& userRoot);
+struct Menu;
+
+// The folder of the replays: "replays" under the Menu's user root (the installation root in
+// normal play, beside "screenshots").
+std::filesystem::path replaysFolder(const Menu& menu);
 
 // The file name of a recording started at `time` by process `processId`: the time, the process,
 // the title of the header's `mode` code (0..5; `arena` 0..2 names the Survival arena) and the

@@ -15,6 +15,7 @@
 #include "fixtures/replay_bytes.h"
 #include "fixtures/temp_root.h"
 #include "scene/content_hash.h"
+#include "scene/menu.h"
 
 namespace morvath {
 namespace {
@@ -366,7 +367,9 @@ TEST(ReplayNames, NameTheTimeProcessModeAndLevel) {
         {5, 1, "2026-03-14 09-26-53-120-4812_Online Co-op Dirov'i Ravoder! Foundry Lair L111LEV.qxr"},
     };
     for (const auto& c : cases) EXPECT_EQ(replayFileName(time, 4812, c.mode, c.arena, "L111LEV"), c.name);
-    EXPECT_EQ(replaysFolder("/games/morvath"), std::filesystem::path("/games/morvath/replays"));
+    Menu menu;
+    menu.userRoot = "/games/morvath";
+    EXPECT_EQ(replaysFolder(menu), std::filesystem::path("/games/morvath/replays"));
     EXPECT_THROW(replayFileName(time, 1, 6, 0, "L111LEV"), std::out_of_range);
     EXPECT_THROW(replayFileName(time, 1, 1, 3, "L111LEV"), std::out_of_range);
 }

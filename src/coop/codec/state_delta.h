@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "coop/coop_packet.h"
+#include "coop/codec/coop_packet.h"
 
 namespace morvath::coop {
 

@@ -1,4 +1,4 @@
-#include "coop/state_delta.h"
+#include "coop/codec/state_delta.h"
 
 #include <gtest/gtest.h>
 

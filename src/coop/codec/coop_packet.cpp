@@ -1,11 +1,13 @@
-#include "coop/coop_packet.h"
+#include "coop/codec/coop_packet.h"
 
 #include "scene/replay_file.h"
+#include "transport/channel_frame.h"
 
 namespace morvath::coop {
 
-// A replay frame carries one packet.
+// A replay frame and a frame on the channel to the transport each carry one packet.
 static_assert(kCoopPacketLimit == ReplayFile::kFrameLimit);
+static_assert(kCoopPacketLimit == transport::kMaxChannelPayload);
 
 void writeCoopText(CoopPacket& packet, std::string_view text) {
     if (text.size() > kCoopTextLimit) throw std::runtime_error("Co-op text too long");

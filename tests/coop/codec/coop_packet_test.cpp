@@ -1,4 +1,4 @@
-#include "coop/coop_packet.h"
+#include "coop/codec/coop_packet.h"
 
 #include <gtest/gtest.h>
 
