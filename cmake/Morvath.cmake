@@ -46,6 +46,10 @@ function(morvath_subsystem name)
   endif()
 endfunction()
 
-# The programs (the game, its co-op transport) are built side by side into one folder: the game
-# starts the transport program from its own folder.
-set(MORVATH_PROGRAM_DIR ${PROJECT_BINARY_DIR}/bin)
+# The build folder is laid out as an installed package: the launcher at its top, beside a `game`
+# folder that is the game's root (GameData, logs, launcher.cfg, tools/package/ with the importer).
+# The programs (the game, its co-op transport) are built side by side into one folder below it,
+# <game>/decompilation/cpp/build, where the launcher starts the game and the game finds its root
+# four components up: the game starts the transport program from its own folder.
+set(MORVATH_GAME_FOLDER ${PROJECT_BINARY_DIR}/game)
+set(MORVATH_PROGRAM_DIR ${MORVATH_GAME_FOLDER}/decompilation/cpp/build)

@@ -12,6 +12,8 @@ packages=(
   # end-to-end runs as a person would: a private X server, keys sent to windows, the clipboard,
   # screenshots, and disc images built in the tests
   xvfb xauth x11-utils xdotool xclip imagemagick genisoimage
+  # a file dragged onto the launcher's window in its end-to-end run
+  python3-gi gir1.2-gtk-3.0
 )
 
 missing=()

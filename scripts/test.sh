@@ -23,6 +23,10 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 MORVATH_SMOKE_VIDEO_DRIVER=x11 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   xvfb-run -a -s "-screen 0 1280x1024x24" build/test/tests/platform_tests --gtest_filter='Sdl*'
 
+# The launcher's window under a private X server: it opens, is painted, and closes cleanly;
+# screenshots for a person to look at land in build/test/launcher-xvfb/.
+bash tests/launcher/xvfb/launcher_window.sh build/test
+
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_TSAN=ON -DMORVATH_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target audio_tests
 TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/audio_tests

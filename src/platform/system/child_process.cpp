@@ -17,10 +17,11 @@ namespace {
 
 class SpawnedProcess final : public ChildProcess {
 public:
-    explicit SpawnedProcess(pid_t pid) : pid_(pid) {}
+    SpawnedProcess(pid_t pid, const ChildOptions& options)
+        : pid_(pid), group_(options.ownProcessGroup), outlivesOwner_(options.outlivesOwner) {}
     ~SpawnedProcess() override {
-        if (!reaped_) {
-            ::kill(pid_, SIGKILL);
+        if (!reaped_ && !outlivesOwner_) {
+            signal(SIGKILL);
             reap(0);
         }
     }
@@ -39,17 +40,29 @@ public:
 
     void terminate(std::uint32_t graceMs) override {
         if (hasExited()) return;
-        ::kill(pid_, SIGTERM);
+        signal(SIGTERM);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
-        while (!hasExited() && std::chrono::steady_clock::now() < deadline)
+        while (!ended() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!reaped_) {
-            ::kill(pid_, SIGKILL);
-            reap(0);
-        }
+        // Whatever of the group is left ends now. The child is not reaped before this, so its id
+        // (the group's) cannot have passed to another process.
+        signal(SIGKILL);
+        reap(0);
     }
 
 private:
+    void signal(int number) {
+        if (group_) ::kill(-pid_, number);
+        else ::kill(pid_, number);
+    }
+
+    // True once the child has ended, without reaping it.
+    bool ended() {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+        return info.si_pid == pid_;
+    }
+
     void reap(int options) {
         int status = 0;
         const pid_t done = ::waitpid(pid_, &status, options);
@@ -62,6 +75,8 @@ private:
     }
 
     pid_t pid_;
+    bool group_;
+    bool outlivesOwner_;
     bool reaped_ = false;
     int status_ = 0;
 };
@@ -69,7 +84,8 @@ private:
 }  // namespace
 
 std::unique_ptr<ChildProcess> HostChildLauncher::start(const std::filesystem::path& program,
-                                                       std::span<const std::string> arguments) {
+                                                       std::span<const std::string> arguments,
+                                                       const ChildOptions& options) {
     const std::string path = program.string();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -81,14 +97,26 @@ std::unique_ptr<ChildProcess> HostChildLauncher::start(const std::filesystem::pa
     for (const std::string& entry : extraEnvironment_) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
 
+    // The log is opened here, close-on-exec: the child gets it only as its two output streams.
+    const int log = options.logFile.empty()
+                        ? -1
+                        : ::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
+    if (log >= 0) {
+        // Copied before standard input is opened: the log may itself have become descriptor 0.
+        posix_spawn_file_actions_adddup2(&actions, log, 1);
+        posix_spawn_file_actions_adddup2(&actions, log, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const std::string folder = program.parent_path().string();
+    if (options.inProgramFolder && !folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     sigset_t none;
     sigemptyset(&none);
     sigset_t defaults;
@@ -96,14 +124,20 @@ std::unique_ptr<ChildProcess> HostChildLauncher::start(const std::filesystem::pa
     for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.ownProcessGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = 0;
     const int error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (log >= 0) ::close(log);
     if (error != 0) return nullptr;
-    return std::make_unique<SpawnedProcess>(pid);
+    return std::make_unique<SpawnedProcess>(pid, options);
 }
 
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }

@@ -21,11 +21,13 @@ private:
 }  // namespace
 
 std::unique_ptr<ChildProcess> FakeChildLauncher::start(const std::filesystem::path& program,
-                                                       std::span<const std::string> arguments) {
+                                                       std::span<const std::string> arguments,
+                                                       const ChildOptions& options) {
     if (refuseStarts) return nullptr;
     auto record = std::make_shared<Record>();
     record->program = program;
     record->arguments.assign(arguments.begin(), arguments.end());
+    record->options = options;
     record->processId = nextProcessId++;
     started_.push_back(record);
     return std::make_unique<FakeChild>(record);

@@ -13,6 +13,7 @@ public:
     struct Record {
         std::filesystem::path program;
         std::vector<std::string> arguments;
+        ChildOptions options;
         std::uint32_t processId = 0;
         bool exited = false;
         std::optional<int> exitCode;
@@ -20,8 +21,9 @@ public:
         std::uint32_t lastGraceMs = 0;
     };
 
-    std::unique_ptr<ChildProcess> start(const std::filesystem::path& program,
-                                        std::span<const std::string> arguments) override;
+    using ChildLauncher::start;
+    std::unique_ptr<ChildProcess> start(const std::filesystem::path& program, std::span<const std::string> arguments,
+                                        const ChildOptions& options) override;
 
     bool refuseStarts = false;          // start() then fails as a missing program would
     std::uint32_t nextProcessId = 4000;  // ids handed out in order
