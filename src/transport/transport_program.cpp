@@ -196,7 +196,9 @@ private:
     void acceptJoiners() {
         if (!listener_) return;
         while (std::unique_ptr<plat::ByteStream> stream = listener_->accept()) {
-            if (pending_.size() >= kMaxPendingJoiners) continue;  // dropped: too many strangers at once
+            // A real teammate answers within one round trip, so strangers who only hold a
+            // connection open are the ones to go when the slots are full.
+            if (pending_.size() >= kMaxPendingJoiners) pending_.erase(pending_.begin());
             pending_.push_back(
                 std::make_unique<Pending>(Pending {std::move(stream), {}, HostHandshake(*invitation_), {}, clock_.tickMs() + kHandshakeMs}));
         }

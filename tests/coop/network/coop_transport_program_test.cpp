@@ -97,6 +97,21 @@ TEST_F(CoopTransportProgram, AChangedInvitationIsRefusedAndTheHostKeepsWaiting) 
     ASSERT_TRUE(joinAndConnect(*host, *guest, port)) << coopStatusText(*guest);
 }
 
+TEST_F(CoopTransportProgram, StrangersOnTheHostPortDoNotKeepTheTeammateOut) {
+    port = freePort();
+    ASSERT_TRUE(hostWithInvitation(*host, port));
+    std::vector<std::unique_ptr<plat::ByteStream>> strangers;
+    plat::TcpFault fault {};
+    const std::vector<std::uint8_t> garbage(100, 0xEE);
+    for (int i = 0; i < 6; ++i) {
+        strangers.push_back(plat::connectTcp("127.0.0.1", port, 2000, fault));
+        ASSERT_TRUE(strangers.back());
+        if (i < 2) strangers.back()->send(garbage);  // the later four only hold their connection open
+        pumpUntil({host.get()}, [] { return false; }, 20);
+    }
+    ASSERT_TRUE(joinAndConnect(*host, *guest, port)) << coopStatusText(*host) << " / " << coopStatusText(*guest);
+}
+
 TEST_F(CoopTransportProgram, InputsTheGameCannotJudgeAreRefusedByTheTransport) {
     const std::uint16_t closedPort = freePort();
     const std::string invitation(88, 'A');
