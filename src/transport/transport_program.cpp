@@ -130,6 +130,7 @@ private:
         finishing_ = true;
         exitCode_ = code;
     }
+    void fail(const std::string& text, int code = 1) { fail(std::string_view(text), code); }
 
     void readGame() {
         if (toPeer_.size() >= kBacklogLimit) return;
@@ -191,8 +192,6 @@ private:
         report(kKindInvitation, invitation);
         report(kKindStatus, "Waiting for teammate on port " + std::to_string(port));
     }
-    void fail(const std::string& text, int code = 1) { fail(std::string_view(text), code); }
-
     void acceptJoiners() {
         if (!listener_) return;
         while (std::unique_ptr<plat::ByteStream> stream = listener_->accept()) {
