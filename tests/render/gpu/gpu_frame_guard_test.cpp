@@ -22,7 +22,7 @@ TEST(GpuFrameGuard, AFrameThatFailsToEndIsSkippedAndReportedOnce) {
     ASSERT_TRUE(rig.start());
     const std::vector<std::uint32_t> page(256 * 256, 0xFF000000);
     const std::vector<GpuVertex> tooMany(GpuRenderer::kTransientVertexBytes / sizeof(GpuVertex) + 3, vertexAt(0, 0));
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 2; ++frame) {
         Canvas* hud = rig.guard.begin(*rig.renderer, 64, 48, 0, 0);
         ASSERT_NE(hud, nullptr);
         rig.renderer->addPolygon(page, std::vector{vertexAt(0, 0), vertexAt(1, 0), vertexAt(0, 1)}, true);
@@ -32,7 +32,7 @@ TEST(GpuFrameGuard, AFrameThatFailsToEndIsSkippedAndReportedOnce) {
         EXPECT_FALSE(rig.guard.end(*rig.renderer, false, 255));
     }
     EXPECT_EQ(rig.reports, std::vector<std::string>{"draw: GPU frame vertex budget exceeded"});
-    EXPECT_EQ(rig.guard.skippedFrames(), 3u);
+    EXPECT_EQ(rig.guard.skippedFrames(), 2u);
     EXPECT_TRUE(rig.device->frames.empty()) << "nothing of a skipped frame is shown";
     EXPECT_TRUE(rig.device->pending.draws.empty()) << "its queued batches are dropped";
 

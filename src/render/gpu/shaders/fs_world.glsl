@@ -15,26 +15,26 @@ out vec4 fragColor;
 
 float unit(float v) { return clamp(v, 0.0, 1.0); }
 
-vec3 photoFilter(vec3 colour, int filter) {
+vec3 photoFilter(vec3 colour, int choice) {
     vec3 c = floor(colour * 255.0 + 0.5) / 255.0;
     float luma = unit(c.b * 0.114 + (c.r * 0.299 + c.g * 0.587));
     float p = pow(luma, 0.72);
-    if (filter == 1) {
+    if (choice == 1) {
         return vec3(unit((p - 0.38) * 1.85 + 0.35));
     }
-    if (filter == 2) {
+    if (choice == 2) {
         float q = unit(1.35 * pow(luma, 0.58));
         return vec3(0.035 * q, q, 0.12 * q);
     }
-    if (filter == 3) {
+    if (choice == 3) {
         float k = unit((p - 0.32) * 1.4 + 0.35);
         return vec3(0.3 * k, 0.82 * k, min(1.0, 1.05 * k + 0.035));
     }
-    if (filter == 4) {
+    if (choice == 4) {
         float k = unit(1.18 * p);
         return vec3(min(1.0, 1.3 * k), 0.64 * k, 0.055 * k);
     }
-    if (filter == 5) {
+    if (choice == 5) {
         float k = unit((p - 0.3) * 1.25 + 0.3);
         return vec3(min(1.0, 1.18 * k), 0.85 * k, 0.48 * k);
     }
@@ -56,9 +56,9 @@ void main() {
         float f = clamp(floor(v_depth / 12.0) - 170.0, 0.0, 255.0);
         colour.rgb *= (255.0 - f) / 256.0;
     }
-    int filter = int(u_screen.w + 0.5);
-    if (filter >= 1 && filter <= 6) {
-        colour.rgb = floor(clamp(photoFilter(colour.rgb, filter), 0.0, 1.0) * 255.0 + 0.5) / 255.0;
+    int choice = int(u_screen.w + 0.5);
+    if (choice >= 1 && choice <= 6) {
+        colour.rgb = floor(clamp(photoFilter(colour.rgb, choice), 0.0, 1.0) * 255.0 + 0.5) / 255.0;
     }
     fragColor = colour;
 }
