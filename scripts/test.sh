@@ -15,6 +15,9 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_SANITIZE=ON
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The GPU tests draw for real on Mesa's software rasteriser through surfaceless EGL (no display);
+# here a missing EGL fails them instead of skipping them.
+export MORVATH_REQUIRE_GL=1
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 # The SDL2 window, display and pad smoke tests once more on a real X server (Xvfb), where the

@@ -12,9 +12,6 @@ constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
 
 constexpr std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
-constexpr std::uint64_t mixLane(std::uint64_t lane, std::uint64_t word) {
-    return rotl(lane + word * kPrime2, 31) * kPrime1;
-}
 
 }  // namespace
 
@@ -45,31 +42,32 @@ void bleedIntoTransparent(std::span<const std::uint32_t> image, std::uint32_t wi
 }
 
 std::uint64_t pixelFingerprint(std::span<const std::uint32_t> pixels) {
-    // Four independent lanes over pairs of pixels keep the loop at memory speed.
-    std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    // Eight independent lanes over pairs of pixels, one multiply per pair, keep the loop at
+    // memory speed: it runs over every image drawn, once a frame.
+    constexpr std::size_t kLanes = 8;
+    std::uint64_t lanes[kLanes];
+    for (std::size_t lane = 0; lane < kLanes; ++lane) lanes[lane] = kPrime3 * (lane + 1);
     const std::size_t words = pixels.size() / 2;
-    const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(pixels.data());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels.data());
     std::size_t word = 0;
-    for (; word + 4 <= words; word += 4) {
-        for (int lane = 0; lane < 4; ++lane) {
+    for (; word + kLanes <= words; word += kLanes) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
             std::uint64_t value;
-            std::memcpy(&value, bytes + (word + static_cast<std::size_t>(lane)) * 8, 8);
-            lanes[lane] = mixLane(lanes[lane], value);
+            std::memcpy(&value, bytes + (word + lane) * 8, 8);
+            lanes[lane] = rotl(lanes[lane] ^ value, 29) * kPrime1;
         }
     }
-    std::uint64_t hash = rotl(lanes[0], 1) + rotl(lanes[1], 7) + rotl(lanes[2], 12) + rotl(lanes[3], 18);
+    std::uint64_t hash = pixels.size() * kPrime2;
+    for (const std::uint64_t lane : lanes) hash = rotl(hash ^ lane, 17) * kPrime2;
     for (; word < words; ++word) {
         std::uint64_t value;
         std::memcpy(&value, bytes + word * 8, 8);
-        hash = rotl(hash ^ mixLane(0, value), 27) * kPrime1 + kPrime3;
+        hash = rotl(hash ^ value, 29) * kPrime1;
     }
-    if (pixels.size() % 2 != 0) hash = rotl(hash ^ (pixels.back() * kPrime1), 23) * kPrime2 + kPrime3;
-    hash ^= pixels.size();
+    if (pixels.size() % 2 != 0) hash = rotl(hash ^ pixels.back(), 29) * kPrime1;
     hash ^= hash >> 33;
     hash *= kPrime2;
     hash ^= hash >> 29;
-    hash *= kPrime3;
-    hash ^= hash >> 32;
     return hash;
 }
 

@@ -208,6 +208,24 @@ TEST(GpuBatches, TransparentTexelsTakeTheMeanColourOfTheirOpaqueNeighbours) {
     }
 }
 
+TEST(GpuBatches, FingerprintsTellApartPicturesThatDifferAnywhere) {
+    std::vector<std::uint32_t> base(256 * 256 + 1);
+    for (std::size_t i = 0; i < base.size(); ++i) base[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    const std::uint64_t original = pixelFingerprint(base);
+    EXPECT_EQ(pixelFingerprint(std::vector<std::uint32_t>(base)), original) << "same pixels, same fingerprint";
+    for (const std::size_t at : {std::size_t{0}, std::size_t{17}, base.size() / 2, base.size() - 2, base.size() - 1}) {
+        std::vector<std::uint32_t> changed = base;
+        changed[at] ^= 1;
+        EXPECT_NE(pixelFingerprint(changed), original) << "one bit at pixel " << at;
+    }
+    std::vector<std::uint32_t> swapped = base;
+    std::swap_ranges(swapped.begin(), swapped.begin() + 16, swapped.begin() + 16);
+    EXPECT_NE(pixelFingerprint(swapped), original) << "the same pixels in another order";
+    std::vector<std::uint32_t> mirrored(base.rbegin(), base.rend());
+    EXPECT_NE(pixelFingerprint(mirrored), original);
+    EXPECT_NE(pixelFingerprint(std::span(base).first(base.size() - 1)), original) << "one pixel fewer";
+}
+
 TEST(GpuBatches, TexturesAreMadeOncePerImageAndRefreshedWhenTheImageIsReplaced) {
     RecordedRenderer rig;
     ASSERT_TRUE(rig.start());

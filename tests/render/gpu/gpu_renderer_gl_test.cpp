@@ -162,7 +162,10 @@ TEST(GpuRendererOnGl, AMultisampledWorldTargetIsResolvedOntoTheScreen) {
         renderer.beginFrame(kWidth, kHeight);
         renderer.addTriangle({}, {at(0, 0, 100), at(64, 0, 100), at(0, 45, 100)}, false, false, false);
         renderer.endFrame(false, 255);
-        for (const std::uint32_t pixel : rig.readBack()) {
+        const auto pixels = rig.readBack();
+        EXPECT_TRUE(near(pixelAt(pixels, 2, 2), {255, 255, 255})) << "the triangle stays top left";
+        EXPECT_TRUE(near(pixelAt(pixels, 2, 46), {0, 0, 0}));
+        for (const std::uint32_t pixel : pixels) {
             const int red = rgbOf(pixel).r;
             if (red > 8 && red < 247) ++partial[samples == 4];
         }
