@@ -101,6 +101,17 @@ struct ViewRect {
     friend bool operator==(const ViewRect&, const ViewRect&) = default;
 };
 
+// What a view is set to: where it draws, what it clears to, and into which framebuffer (invalid:
+// the back buffer).
+struct ViewSettings {
+    ViewRect rect;
+    std::uint8_t clearFlags = 0;
+    std::uint32_t rgba = 0;
+    float depth = 1.0f;
+    std::uint8_t stencil = 0;
+    FrameBufferHandle frameBuffer;
+};
+
 enum class UniformType : std::uint8_t { Vec4, Sampler };
 
 // What a fatal report is about; only DebugCheck lets the program go on.

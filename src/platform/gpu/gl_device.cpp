@@ -82,15 +82,6 @@ struct GlUniform {
     UniformType type = UniformType::Vec4;
 };
 
-struct ViewSettings {
-    ViewRect rect;
-    std::uint8_t clearFlags = 0;
-    std::uint32_t rgba = 0;
-    float depth = 1.0f;
-    std::uint8_t stencil = 0;
-    FrameBufferHandle frameBuffer;
-};
-
 struct Binding {
     UniformHandle sampler;
     TextureHandle texture;

@@ -118,7 +118,7 @@ void RecordingDevice::destroy(UniformHandle handle) {
 
 void RecordingDevice::setViewClear(ViewId view, std::uint8_t flags, std::uint32_t rgba, float depth,
                                    std::uint8_t stencil) {
-    ViewRecord& record = views_[view];
+    ViewSettings& record = views_[view];
     record.clearFlags = flags;
     record.rgba = rgba;
     record.depth = depth;

@@ -47,14 +47,6 @@ public:
         UniformType type = UniformType::Vec4;
         bool alive = true;
     };
-    struct ViewRecord {
-        ViewRect rect;
-        std::uint8_t clearFlags = 0;
-        std::uint32_t rgba = 0;
-        float depth = 1.0f;
-        std::uint8_t stencil = 0;
-        FrameBufferHandle frameBuffer;
-    };
     struct TextureBinding {
         std::uint8_t stage = 0;
         UniformHandle sampler;
@@ -73,7 +65,7 @@ public:
         const Vec4* uniform(const RecordingDevice& device, std::string_view name) const;
     };
     struct FrameRecord {
-        std::map<ViewId, ViewRecord> views;  // every view's settings when the frame ended
+        std::map<ViewId, ViewSettings> views;  // every view's settings when the frame ended
         std::set<ViewId> touched;
         std::vector<DrawRecord> draws;
 
@@ -137,7 +129,7 @@ public:
     bool readBackBuffer(std::vector<std::uint32_t>&, plat::PixelSize&) override { return false; }
 
 private:
-    std::map<ViewId, ViewRecord> views_;
+    std::map<ViewId, ViewSettings> views_;
     DrawRecord draw_;
     bool verticesRefused_ = false;
     std::size_t transientUsed_ = 0;

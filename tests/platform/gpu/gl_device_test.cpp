@@ -116,6 +116,22 @@ struct GlRig {
     }
 };
 
+#define MORVATH_GL_RIG_OR_SKIP(rig)                                                 \
+    MORVATH_SOFTWARE_GL_OR_SKIP(rig##Context, (plat::PixelSize{kWidth, kHeight})); \
+    GlRig rig;                                                                     \
+    ASSERT_TRUE(rig.start(std::move(rig##Context))) << rig.reports.trace;
+
+// A colour render target, multisampled with `samples` of 2 or more.
+TextureDesc colourTarget(std::uint16_t width, std::uint16_t height, std::uint8_t samples = 0) {
+    TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.renderTarget = true;
+    desc.msaaSamples = samples;
+    desc.sampler = sampler::kClampPoint;
+    return desc;
+}
+
 std::uint32_t at(const std::vector<std::uint32_t>& pixels, int x, int y, int width = kWidth) {
     return pixels[static_cast<std::size_t>(y) * width + x];
 }
@@ -132,9 +148,7 @@ std::uint32_t at(const std::vector<std::uint32_t>& pixels, int x, int y, int wid
 }
 
 TEST(GlDevice, ViewsReplayInIdOrderAndClearOnlyTheirRectangle) {
-    MORVATH_SOFTWARE_GL_OR_SKIP(context, (plat::PixelSize{kWidth, kHeight}));
-    GlRig rig;
-    ASSERT_TRUE(rig.start(std::move(context))) << rig.reports.trace;
+    MORVATH_GL_RIG_OR_SKIP(rig);
     Device& device = *rig.device;
     // Submitted last to first: the ids, not the calls, decide what ends on top.
     device.setViewRect(3, {0, 0, kWidth, kHeight});
@@ -159,9 +173,7 @@ TEST(GlDevice, ViewsReplayInIdOrderAndClearOnlyTheirRectangle) {
 }
 
 TEST(GlDevice, TexturesAndTargetsKeepTheirTopRowFirst) {
-    MORVATH_SOFTWARE_GL_OR_SKIP(context, (plat::PixelSize{kWidth, kHeight}));
-    GlRig rig;
-    ASSERT_TRUE(rig.start(std::move(context))) << rig.reports.trace;
+    MORVATH_GL_RIG_OR_SKIP(rig);
     Device& device = *rig.device;
     const std::uint32_t picture[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
     TextureDesc desc;
@@ -170,12 +182,7 @@ TEST(GlDevice, TexturesAndTargetsKeepTheirTopRowFirst) {
     const TextureHandle texture = device.createTexture(desc, picture);
     ASSERT_TRUE(texture.valid());
     // Drawn once through a render target and once straight, side by side.
-    TextureDesc colourDesc;
-    colourDesc.width = 32;
-    colourDesc.height = 48;
-    colourDesc.renderTarget = true;
-    colourDesc.sampler = sampler::kClampPoint;
-    const TextureHandle colour = device.createTexture(colourDesc);
+    const TextureHandle colour = device.createTexture(colourTarget(32, 48));
     const FrameBufferHandle target = device.createFrameBuffer(colour, {});
     ASSERT_TRUE(target.valid());
     device.setViewFrameBuffer(1, target);
@@ -206,9 +213,7 @@ TEST(GlDevice, TexturesAndTargetsKeepTheirTopRowFirst) {
 }
 
 TEST(GlDevice, DepthTestKeepsTheNearerSurfaceAndBlendingMixes) {
-    MORVATH_SOFTWARE_GL_OR_SKIP(context, (plat::PixelSize{kWidth, kHeight}));
-    GlRig rig;
-    ASSERT_TRUE(rig.start(std::move(context))) << rig.reports.trace;
+    MORVATH_GL_RIG_OR_SKIP(rig);
     Device& device = *rig.device;
     const std::uint64_t opaque = state::kWriteRgb | state::kWriteA | state::kWriteZ | state::kDepthTestLess;
     device.setViewRect(0, {0, 0, kWidth, kHeight});
@@ -226,17 +231,10 @@ TEST(GlDevice, DepthTestKeepsTheNearerSurfaceAndBlendingMixes) {
 }
 
 TEST(GlDevice, MultisampledTargetIsResolvedBeforeItIsSampled) {
-    MORVATH_SOFTWARE_GL_OR_SKIP(context, (plat::PixelSize{kWidth, kHeight}));
-    GlRig rig;
-    ASSERT_TRUE(rig.start(std::move(context))) << rig.reports.trace;
+    MORVATH_GL_RIG_OR_SKIP(rig);
     Device& device = *rig.device;
     ASSERT_TRUE(device.supportsMsaa(TextureFormat::BGRA8, 4));
-    TextureDesc colourDesc;
-    colourDesc.width = kWidth;
-    colourDesc.height = kHeight;
-    colourDesc.renderTarget = true;
-    colourDesc.msaaSamples = 4;
-    colourDesc.sampler = sampler::kClampPoint;
+    const TextureDesc colourDesc = colourTarget(kWidth, kHeight, 4);
     TextureDesc depthDesc = colourDesc;
     depthDesc.format = TextureFormat::D24S8;
     depthDesc.writeOnly = true;
@@ -269,9 +267,7 @@ TEST(GlDevice, MultisampledTargetIsResolvedBeforeItIsSampled) {
 }
 
 TEST(GlDevice, ScreenshotHandsOverTheBackBufferTopRowFirst) {
-    MORVATH_SOFTWARE_GL_OR_SKIP(context, (plat::PixelSize{kWidth, kHeight}));
-    GlRig rig;
-    ASSERT_TRUE(rig.start(std::move(context))) << rig.reports.trace;
+    MORVATH_GL_RIG_OR_SKIP(rig);
     Device& device = *rig.device;
     device.setViewRect(0, {0, 0, kWidth, kHeight});
     device.setViewClear(0, clear::kColour, 0x000000FF, 1.0f, 0);
@@ -313,9 +309,7 @@ TEST(GlDevice, VerticesBeyondTheTransientBudgetDrawNothing) {
 }
 
 TEST(GlDevice, RefusesWhatItCannotMake) {
-    MORVATH_SOFTWARE_GL_OR_SKIP(context, (plat::PixelSize{kWidth, kHeight}));
-    GlRig rig;
-    ASSERT_TRUE(rig.start(std::move(context))) << rig.reports.trace;
+    MORVATH_GL_RIG_OR_SKIP(rig);
     Device& device = *rig.device;
     TextureDesc empty;
     EXPECT_FALSE(device.createTexture(empty).valid()) << "no size";
@@ -323,12 +317,7 @@ TEST(GlDevice, RefusesWhatItCannotMake) {
     four.width = four.height = 2;
     const std::uint32_t three[3] = {};
     EXPECT_FALSE(device.createTexture(four, three).valid()) << "fewer pixels than its size";
-    TextureDesc huge = four;
-    huge.width = 0xFFFF;
-    huge.height = 0xFFFF;
-    huge.renderTarget = true;
-    huge.msaaSamples = 64;
-    EXPECT_FALSE(device.createTexture(huge).valid()) << "more samples than the driver has";
+    EXPECT_FALSE(device.createTexture(colourTarget(0xFFFF, 0xFFFF, 64)).valid()) << "more samples than the driver has";
     const TextureHandle plain = device.createTexture(four, std::vector<std::uint32_t>(4, kWhite));
     EXPECT_FALSE(device.createFrameBuffer(plain, {}).valid()) << "a texture that is no render target";
     EXPECT_FALSE(device.createProgram(kVertexShader, "#version 330 core\nnot glsl").valid());
@@ -337,9 +326,7 @@ TEST(GlDevice, RefusesWhatItCannotMake) {
 }
 
 TEST(GlDevice, ResetGivesTheBackBufferItsNewSize) {
-    MORVATH_SOFTWARE_GL_OR_SKIP(context, (plat::PixelSize{kWidth, kHeight}));
-    GlRig rig;
-    ASSERT_TRUE(rig.start(std::move(context))) << rig.reports.trace;
+    MORVATH_GL_RIG_OR_SKIP(rig);
     rig.device->reset(0, 0, true);
     std::vector<std::uint32_t> pixels;
     plat::PixelSize size;
