@@ -300,8 +300,8 @@ void GpuRenderer::endFrame(bool hudOpaque, std::uint32_t fade) {
         drawFullScreenQuad(kCompositeView, worldColour_, 1.0f);
     }
     // Flat drawing writes colours with alpha 0; anything not black is opaque.
-    for (std::uint32_t& pixel : hudPixels_)
-        if (hudOpaque || (pixel & 0x00FFFFFF) != 0) pixel |= 0xFF000000;
+    const std::uint32_t always = hudOpaque ? 0xFF000000u : 0u;
+    for (std::uint32_t& pixel : hudPixels_) pixel |= always | ((pixel & 0x00FFFFFF) != 0 ? 0xFF000000u : 0u);
     device_->updateTexture(hudTexture_, hudPixels_);
     drawFullScreenQuad(kHudView, hudTexture_, 1.0f);
     if (fade <= 254) drawFadeQuad(fade);
