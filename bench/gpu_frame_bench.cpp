@@ -77,7 +77,7 @@ struct BusiestLevel {
             ProjectedFace out;
             const std::int32_t corners[4] = {face.a, face.b, face.c, face.d};
             out.count = face.d < 0 ? 3 : 4;
-            const std::size_t pick = static_cast<std::size_t>(face.word16);
+            const std::size_t pick = static_cast<std::size_t>(face.textureRect);
             const TextureRect* rect = rects.empty() ? nullptr : &rects[pick % rects.size()];
             out.page = pages[faces.size() % pages.size()];
             const float u0 = rect != nullptr ? (rect->x + 0.5f) / 256 : 0.0f;

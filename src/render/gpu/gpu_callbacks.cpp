@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "platform/diagnostics/session_log.h"
 #include "platform/system/append_file.h"
-#include "render/bmp_image.h"
+#include "render/bmp_file.h"
 
 namespace morvath {
 namespace {
@@ -40,8 +41,17 @@ void Callbacks::traceVargs(const char* format, std::va_list args) {
 
 void Callbacks::screenShot(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
                            std::uint32_t pitch, std::span<const std::uint8_t> data, bool yflip) {
-    if (std::uint64_t{pitch} * height > data.size() || pitch < std::uint64_t{width} * 4) return;
-    const std::vector<std::uint8_t> bytes = topDownBmp(width, height, pitch, data, yflip);
+    const std::size_t rowBytes = std::size_t{width} * 4;
+    if (std::uint64_t{pitch} * height > data.size() || pitch < rowBytes || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
+        !fitsTopDownBmp(static_cast<int>(width), static_cast<int>(height)))
+        return;
+    std::vector<std::uint32_t> pixels(std::size_t{width} * height);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint32_t source = yflip ? height - 1 - row : row;
+        std::memcpy(pixels.data() + std::size_t{width} * row, data.data() + std::size_t{pitch} * source, rowBytes);
+    }
+    const auto w = static_cast<int>(width);
+    const std::vector<std::uint8_t> bytes = encodeTopDownBmp(ImageView{pixels.data(), w, static_cast<int>(height), w});
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) return;
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -12,6 +12,7 @@
 #include "fixtures/temp_root.h"
 #include "platform/gpu/gl_device.h"
 #include "render/gpu/gpu_renderer.h"
+#include "render/photo/photo_filter.h"
 
 namespace morvath {
 namespace {
@@ -195,19 +196,38 @@ TEST(GpuRendererOnGl, AScreenshotHoldsExactlyThePixelsReadBack) {
     EXPECT_EQ(pixelAt(pixels, 3, 3), 0xFFFFFF00u) << "the HUD's yellow, top left";
 }
 
-TEST(GpuRendererOnGl, PhotoFiltersGiveThePhotoModesColours) {
+TEST(GpuRendererOnGl, PhotoFiltersGiveTheSameColoursAsTheSoftwarePath) {
     MORVATH_GL_RENDERER_OR_SKIP(rig);
     GpuRenderer& renderer = *rig.renderer;
-    const std::vector<std::uint32_t> page(256 * 256, 0xFF804020);
-    const Rgb8 expected[7] = {{128, 64, 32}, {114, 114, 114}, {6, 175, 21}, {39, 106, 145},
-                              {169, 83, 7},  {140, 101, 57},  {208, 20, 43}};
-    for (int filter = 0; filter <= 6; ++filter) {
+    // A texel for every pixel of the frame, of colours spread over the cube, and the photo mode's
+    // example pixel in the top-left corner.
+    std::vector<std::uint32_t> page(256 * 256, 0xFF000000);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            page[static_cast<std::size_t>(y) * 256 + x] =
+                0xFF000000u | static_cast<std::uint32_t>(x * 4) << 16 | static_cast<std::uint32_t>(y * 5) << 8 |
+                static_cast<std::uint32_t>((x * 7 + y * 11) % 256);
+    page[0] = 0xFF804020;
+    const float u = kWidth / 256.0f;
+    const float v = kHeight / 256.0f;
+    for (std::uint32_t filter = 0; filter <= 7; ++filter) {
         SCOPED_TRACE(filter);
-        renderer.setPhotoFilter(filter);
+        renderer.setPhotoFilter(static_cast<std::int32_t>(filter));
         renderer.beginFrame(kWidth, kHeight);
-        renderer.addPolygon(page, std::vector{at(0, 0, 100), at(64, 0, 100), at(64, 48, 100), at(0, 48, 100)}, false);
+        renderer.addPolygon(page, std::vector{at(0, 0, 100, 0, 0), at(64, 0, 100, u, 0), at(64, 48, 100, u, v),
+                                              at(0, 48, 100, 0, v)},
+                            false);
         renderer.endFrame(false, 255);
-        EXPECT_TRUE(near(pixelAt(rig.readBack(), 30, 20), expected[filter]));
+        const auto pixels = rig.readBack();
+        int mismatches = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint32_t expected = applyPhotoFilter(page[static_cast<std::size_t>(y) * 256 + x], filter);
+                if (!near(pixelAt(pixels, x, y), rgbOf(expected)) && ++mismatches <= 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << near(pixelAt(pixels, x, y), rgbOf(expected)).message();
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
     }
 }
 
