@@ -2,8 +2,9 @@
 // 127 × 127 grid with a floor face on every inside cell, 128 enemy placements, 128 crates), every
 // enemy brought in and the projectile pool full of flame particles. One item is one frame: the
 // frame's lists rebuilt from the level (a box prop per crate), the view angles between ticks, every
-// frame vertex into camera space, the depth-and-light colour of every face in front of the eye,
-// every enemy's sprite position, and the flame sprite and trail of every projectile record.
+// frame vertex into camera space, every face in front of the eye projected onto a 1280 × 720
+// screen with its flat depth-and-light colour, every enemy's sprite position, and the flame
+// sprite and trail of every projectile record.
 //
 // Global allocations are counted over the timed frames after a warm-up frame: the goal is none.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -28,6 +29,7 @@
 #include "render/geometry/camera_space.h"
 #include "render/geometry/face_lighting.h"
 #include "render/geometry/frame_geometry.h"
+#include "render/geometry/polygon_projection.h"
 #include "render/geometry/projectile_render_records.h"
 #include "scene/scene.h"
 
@@ -84,26 +86,30 @@ struct GeometryFrame {
     std::vector<RenderVertex> camera;
     std::vector<std::uint32_t> enemies;
     FaceLightFaults faults;
-    std::uint64_t facesLit = 0, sprites = 0, flames = 0, trails = 0;
+    std::uint64_t facesInFront = 0, facesDrawn = 0, sprites = 0, flames = 0, trails = 0;
     std::uint32_t checksum = 0;
 
-    void lightFaces(const std::vector<DisplayFace>& faces, const FaceLighting& base) {
+    void projectFaces(const std::vector<DisplayFace>& faces, const FaceLighting& base) {
+        constexpr Projection kScreen{1280, 720, 921.6};
+        RenderVertex polygon[4];
+        ProjectedPolygon out;
         for (const DisplayFace& face : faces) {
             const std::int32_t corners[4] = {face.a, face.b, face.c, face.d};
-            double depth = 0;
-            int n = 0;
+            std::size_t n = 0;
             bool inFront = true;
             for (const std::int32_t c : corners) {
                 if (c < 0) continue;
-                inFront = inFront && camera[static_cast<std::size_t>(c)].z >= 32.0;
-                depth += camera[static_cast<std::size_t>(c)].z;
+                polygon[n] = camera[static_cast<std::size_t>(c)];
+                inFront = inFront && polygon[n].z >= 32.0;
                 ++n;
             }
             if (!inFront) continue;
             FaceLighting lighting = base;
             lighting.face = &face;
-            checksum += depthLightFactor(lighting, depth / n);
-            ++facesLit;
+            const std::size_t drawn = projectPolygon(kScreen, false, lighting, std::span(polygon, n), out);
+            facesInFront += 1;
+            facesDrawn += drawn != 0;
+            checksum += drawn != 0 ? static_cast<std::uint32_t>(out[0].r * 128) : 0;
         }
     }
 
@@ -124,8 +130,8 @@ struct GeometryFrame {
         }
 
         const FaceLighting base{mem, nullptr, &scene.levelLights, true, false, &faults};
-        lightFaces(scene.displayFaces, base);
-        lightFaces(frame.faces, base);
+        projectFaces(scene.displayFaces, base);
+        projectFaces(frame.faces, base);
 
         scene.enemies->activeEnemyList(enemies);
         for (const std::uint32_t address : enemies) {
@@ -150,7 +156,7 @@ void geometryStageBusiestLevel(benchmark::State& state) {
     BusiestLevel level;
     GeometryFrame geometry;
     geometry.run(*level.scene, level.yaw, 0.5);
-    geometry.facesLit = geometry.sprites = geometry.flames = geometry.trails = 0;
+    geometry.facesInFront = geometry.facesDrawn = geometry.sprites = geometry.flames = geometry.trails = 0;
 
     const std::uint64_t before = morvath::bench::heapAllocations.load();
     std::uint64_t frames = 0;
@@ -167,7 +173,8 @@ void geometryStageBusiestLevel(benchmark::State& state) {
     state.counters["allocations_per_frame"] = allocated / n;
     state.counters["vertices"] = static_cast<double>(geometry.frame.vertices.size());
     state.counters["faces"] = static_cast<double>(level.scene->displayFaces.size() + geometry.frame.faces.size());
-    state.counters["faces_lit"] = static_cast<double>(geometry.facesLit) / n;
+    state.counters["faces_in_front"] = static_cast<double>(geometry.facesInFront) / n;
+    state.counters["faces_on_screen"] = static_cast<double>(geometry.facesDrawn) / n;
     state.counters["enemy_sprites"] = static_cast<double>(geometry.enemies.size());
     state.counters["flames"] = static_cast<double>(geometry.flames) / n;
 }
