@@ -21,6 +21,7 @@ constexpr double kDefaultFov = 70.0;
 // The replay whose photo folder the photos go to: the one playing, else the one being recorded.
 std::filesystem::path currentReplay(const Scene& scene) {
     if (scene.replayPlayingBack) return scene.replayName;
+    if (scene.replayFile.writer.is_open()) return scene.replayFile.finalPath;
     return {};
 }
 

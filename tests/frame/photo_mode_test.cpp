@@ -266,5 +266,17 @@ TEST(PhotoCapture, PhotosOfAReplayGoToItsOwnFolder) {
               rig.root.path() / "user" / "screenshots" / "run");
 }
 
+TEST(PhotoCapture, PhotosDuringARecordingGoToTheRecordingsFolder) {
+    CaptureRig rig;
+    rig.scene.menu.userRoot = rig.root.path() / "user";
+    const std::vector<std::uint8_t> header = {1, 2, 3};
+    rig.scene.replayFile.create(rig.root.path() / "user" / "replays" / "Recorded L121LEV.qxr", header);
+    const fs::path path = capturePhoto(rig.scene, rig.capture, 8, 8);
+    EXPECT_EQ(path.parent_path(), rig.root.path() / "user" / "screenshots" / "Recorded L121LEV");
+    rig.scene.replayFile.discard();
+    EXPECT_EQ(capturePhoto(rig.scene, rig.capture, 8, 8).parent_path(), rig.screenshots())
+        << "after the recording: the root's screenshots";
+}
+
 }  // namespace
 }  // namespace morvath
