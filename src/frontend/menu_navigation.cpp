@@ -78,4 +78,18 @@ std::wstring campaignSlotLabel(const Menu& menu, std::uint32_t slot) {
     return L"Slot " + std::to_wstring(slot + 1) + L" - Empty";
 }
 
+std::uint32_t readMarrowfenSlotLevel(const Menu& menu, std::uint32_t slot) {
+    return menu.services.saveSlots ? menu.services.saveSlots->readMarrowfenSlotLevel(menu, slot) : 0;
+}
+
+std::wstring marrowfenSlotLabel(const Menu& menu, std::uint32_t slot) {
+    if (menu.services.saveSlots) return menu.services.saveSlots->marrowfenSlotLabel(menu, slot);
+    return L"Slot " + std::to_wstring(slot + 1) + L" - Empty";
+}
+
+void readExterminationSave(Menu& menu) {
+    menu.exterminationContinueLevel =
+        menu.services.saveSlots ? menu.services.saveSlots->exterminationContinueLevel(menu) : 0;
+}
+
 }  // namespace morvath

@@ -33,9 +33,14 @@ void pushScreen(Menu& menu, const ScreenId& id);
 // progress and otherwise changes nothing. Ends a key rebinding and empties the status text.
 void popScreen(Menu& menu);
 
-// The campaign slot list, through the menu's slot reader. Without one no slot can be continued
-// and every slot is empty.
+// The campaign and Extermination slot lists, through the menu's slot reader. Without one no slot
+// can be continued and every slot is empty.
 void rescanSaveSlots(Menu& menu);
 std::wstring campaignSlotLabel(const Menu& menu, std::uint32_t slot);
+// The Extermination level 1..4 in Marrowfen slot 0..2, 0 when the slot holds none.
+std::uint32_t readMarrowfenSlotLevel(const Menu& menu, std::uint32_t slot);
+std::wstring marrowfenSlotLabel(const Menu& menu, std::uint32_t slot);
+// Recomputes `exterminationContinueLevel`.
+void readExterminationSave(Menu& menu);
 
 }  // namespace morvath

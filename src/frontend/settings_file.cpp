@@ -283,4 +283,8 @@ void saveSettings(const Menu& menu) {
     if (!plat::replaceFile(path, settingsText(menu))) throw std::runtime_error("Cannot save menu settings");
 }
 
+void storeSettings(const Menu& menu) {
+    if (menu.services.saveSettings) menu.services.saveSettings(menu);
+}
+
 }  // namespace morvath

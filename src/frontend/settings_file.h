@@ -31,4 +31,8 @@ std::string settingsText(const MenuSettings& settings);
 // settings" when the file cannot be written; the old file then stays whole.
 void saveSettings(const Menu& menu);
 
+// The menu's way to keep a changed setting: through its services' saveSettings slot (the writer
+// above once the menu has started up), lets that writer's errors through; nothing without one.
+void storeSettings(const Menu& menu);
+
 }  // namespace morvath

@@ -17,7 +17,9 @@
 #include "platform/video/monitor_info.h"
 #include "render/bitmap_font.h"
 #include "render/inventory_models.h"
+#include "scene/achievement_store.h"
 #include "scene/menu_settings.h"
+#include "scene/survival_run.h"
 #include "world/mission/mission.h"
 
 namespace morvath {
@@ -41,7 +43,7 @@ struct MenuPicture {
     std::vector<std::uint32_t> pixels;
 };
 
-// The player's campaign save slots as the menu lists them. The campaign-saves code implements
+// The player's campaign and Extermination slots as the menu lists them. The saves code implements
 // this; the menu reaches it through MenuServices, since that code sits beside the front end.
 class SaveSlotReader {
 public:
@@ -50,6 +52,15 @@ public:
     virtual void rescanSaveSlots(Menu& menu) = 0;
     // The entry label of campaign slot 0..2 on the load and save screens.
     virtual std::wstring campaignSlotLabel(const Menu& menu, std::uint32_t slot) const = 0;
+    // The Extermination level 1..4 stored in Marrowfen slot 0..2; 0 when the slot holds none. A
+    // reader without the Extermination files sees every slot empty.
+    virtual std::uint32_t readMarrowfenSlotLevel(const Menu&, std::uint32_t) const { return 0; }
+    // The entry label of Marrowfen slot 0..2 on the Extermination load and save screens.
+    virtual std::wstring marrowfenSlotLabel(const Menu&, std::uint32_t slot) const {
+        return L"Slot " + std::to_wstring(slot + 1) + L" - Empty";
+    }
+    // The Extermination level 2..4 that can be continued, 0 when none.
+    virtual std::uint32_t exterminationContinueLevel(const Menu&) const { return 0; }
 };
 
 // What the menu asks of the platform and of its neighbours. A menu without them still works:
@@ -62,9 +73,12 @@ struct MenuServices {
     // Writes the settings to settings.cfg for the game modes, which sit beside the front end; the
     // menu's start-up plugs in the front end's writer. Empty: the settings stay in memory.
     std::function<void(const Menu&)> saveSettings;
+    // The recorded Survival runs, in file order, from the game modes. Empty: no runs are listed.
+    std::function<std::vector<SurvivalRun>(const Menu&)> readSurvivalHistory;
 };
 
 struct Menu : MenuSettings {
+    AchievementStore achievements;
     std::array<std::uint32_t, 16> levelTallies{};  // the achievement store's per-level tallies
 
     bool marrowfenPlaytest = false;         // the playtest marker exists: Extermination is offered
@@ -79,6 +93,7 @@ struct Menu : MenuSettings {
     std::uint32_t survivalArena = 0;  // 0 Colony Hive, 1 Foundry Lair, 2 Derelict Lair; also co-op's
     std::uint32_t skullMask = 0;      // bit i: Skull i is on for the next Survival run
     std::uint32_t historyPosition = 0;
+    std::vector<SurvivalRun> survivalHistory;  // file order
 
     // Co-op state, written by the co-op runtime and read by the screens.
     bool coopActive = false;

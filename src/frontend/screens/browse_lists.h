@@ -1,0 +1,21 @@
+#pragma once
+// The lists the statistics and replay screens browse: the recorded Survival runs, the unlocked
+// achievements and the replay files, each read afresh when its screen opens.
+
+#include "scene/menu.h"
+
+namespace morvath {
+
+// Rebuilds `replays` from the ".qxr" files (extension in lower case) of the replays folder that
+// are regular files and pass the replay list's plausibility check, greatest name first; selects
+// the first. A missing or unreadable folder lists what was found before the error.
+void rescanReplays(Menu& menu);
+
+// Reads the Survival run history and the unlocked achievements, rescans the replays, puts the
+// browsing positions back to the start and shows "stats".
+void openStats(Menu& menu);
+
+// Rescans the replays and shows "replays".
+void openReplays(Menu& menu);
+
+}  // namespace morvath

@@ -1,0 +1,73 @@
+#include "frontend/screens/browse_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/replay_bytes.h"
+#include "frontend/menu_under_test.h"
+
+namespace morvath {
+namespace {
+
+using testing::MenuUnderTest;
+
+std::vector<std::string> names(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> out;
+    for (const auto& p : paths) out.push_back(p.filename().string());
+    return out;
+}
+
+TEST(BrowseLists, ReplaysListPlausibleQxrFilesGreatestNameFirst) {
+    MenuUnderTest t;
+    const fixtures::Bytes frame(24, 7);
+    const fixtures::Bytes plausible = fixtures::replayFileBytes({frame, frame, frame});
+    t.root.write("replays/2024-01-02.qxr", plausible);
+    t.root.write("replays/2025-06-30.qxr", plausible);
+    t.root.write("replays/2023-11-11.QXR", plausible);
+    t.root.write("replays/2022-01-01.qxr", fixtures::replayFileBytes({frame, frame}));
+    t.root.write("replays/notes.txt", plausible);
+    t.root.write("replays/folder.qxr/inside", plausible);
+    t.menu.selectedReplay = 3;
+
+    rescanReplays(t.menu);
+    EXPECT_EQ(names(t.menu.replays), (std::vector<std::string>{"2025-06-30.qxr", "2024-01-02.qxr"}))
+        << "capitals, a file with one step, other files and folders are left out";
+    EXPECT_EQ(t.menu.selectedReplay, 0u);
+    EXPECT_EQ(t.menu.replays.front(), t.root.path() / "replays" / "2025-06-30.qxr");
+
+    t.menu.userRoot = t.root.path() / "elsewhere";
+    rescanReplays(t.menu);
+    EXPECT_TRUE(t.menu.replays.empty()) << "a missing folder lists nothing";
+}
+
+TEST(BrowseLists, StatsReadTheRunsAndTheUnlockedAchievementsAndStartAtTheFirst) {
+    MenuUnderTest t;
+    SurvivalRun run;
+    run.name = L"Colony Hive";
+    run.result = L"Victory";
+    t.history = {run};
+    t.menu.achievements.unlocked[1] = t.menu.achievements.unlocked[22] = t.menu.achievements.unlocked[101] = true;
+    t.menu.historyPosition = 4;
+    t.menu.achievementPosition = 2;
+    t.menu.selectedRow = 4;
+
+    openStats(t.menu);
+    EXPECT_EQ(t.menu.screen, "stats");
+    EXPECT_EQ(t.menu.selectedRow, 0u);
+    EXPECT_EQ(t.menu.screenStack.back().selectedRow, 4u);
+    EXPECT_EQ(t.menu.survivalHistory, t.history);
+    EXPECT_EQ(t.menu.unlockedAchievementIds, (std::vector<std::uint32_t>{1, 22, 101}));
+    EXPECT_EQ(t.menu.historyPosition, 0u);
+    EXPECT_EQ(t.menu.achievementPosition, 0u);
+
+    MenuUnderTest bare;
+    bare.menu.services.readSurvivalHistory = nullptr;
+    bare.menu.survivalHistory = {run};
+    openStats(bare.menu);
+    EXPECT_TRUE(bare.menu.survivalHistory.empty()) << "without the game modes' reader there are no runs";
+}
+
+}  // namespace
+}  // namespace morvath
