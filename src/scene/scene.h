@@ -92,6 +92,10 @@ struct FrameComposerState {
     std::uint16_t half1 = 0;
 };
 
+// Every regular file ending in ".MAP" under `folder` (searched recursively), sorted: the installed
+// level files.
+std::vector<std::filesystem::path> findLevelFiles(const std::filesystem::path& folder);
+
 class Scene {
 public:
     explicit Scene(ScenePlatform platform = {}, SceneServices services = {});
@@ -201,6 +205,9 @@ public:
     std::uint32_t coopActivePlayer = 0;
     CoopPlayerLocation coopPlayers[2];
     std::function<bool(bool forced)> coopExitHook;
+    CoopScore coopScore;
+    std::uint32_t coopDownCounter = 0;  // steps one player has been down with no enemy near the other
+    std::uint32_t muzzleFlash = 0;      // the muzzle-flash countdown; co-op swaps it per player
 
     double frameRate = -1.0;  // no frame measured yet
 

@@ -46,8 +46,21 @@ constexpr const char* kQueenArenaFolder = "GameData/PS1/CD/SECT12";
 
 bool isVariantStem(const std::string& stem) { return stem == "L113LEV" || stem == "L114LEV" || stem == "L115LEV"; }
 
-// Every regular file ending in ".MAP" under `folder`, sorted. Links are followed, but a folder
-// already walked (a link back to a parent) is not entered again, so link cycles end.
+// Model chunks M<number> of a bundle into `models`; the first model of a number stays.
+void readModelBundle(const std::filesystem::path& bundle, std::map<int, ObjModel>& models) {
+    models.clear();
+    for (const auto& [id, data] : readFormChunks(bundle)) {
+        if (id.size() != 4 || id[0] != 'M') continue;
+        int n = 0;
+        for (std::size_t i = 1; i < id.size() && id[i] >= '0' && id[i] <= '9'; ++i) n = n * 10 + (id[i] - '0');
+        if (!models.contains(n)) models.emplace(n, readObjModel(data));
+    }
+}
+
+}  // namespace
+
+// Links are followed, but a folder already walked (a link back to a parent) is not entered again,
+// so link cycles end.
 std::vector<std::filesystem::path> findLevelFiles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> found;
     std::set<std::filesystem::path> walked;
@@ -67,19 +80,6 @@ std::vector<std::filesystem::path> findLevelFiles(const std::filesystem::path& f
     std::sort(found.begin(), found.end());
     return found;
 }
-
-// Model chunks M<number> of a bundle into `models`; the first model of a number stays.
-void readModelBundle(const std::filesystem::path& bundle, std::map<int, ObjModel>& models) {
-    models.clear();
-    for (const auto& [id, data] : readFormChunks(bundle)) {
-        if (id.size() != 4 || id[0] != 'M') continue;
-        int n = 0;
-        for (std::size_t i = 1; i < id.size() && id[i] >= '0' && id[i] <= '9'; ++i) n = n * 10 + (id[i] - '0');
-        if (!models.contains(n)) models.emplace(n, readObjModel(data));
-    }
-}
-
-}  // namespace
 
 std::uint32_t Scene::load(bool exact) {
     menu.exterminationActive = exterminationStage != 0;

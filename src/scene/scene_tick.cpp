@@ -483,7 +483,7 @@ void Scene::writePlayerToImage() {
 bool Scene::teammateNearDoor(const KelvarinDoor& door) const {
     if (!coopSessionActive) return false;
     const CoopPlayerLocation& other = coopPlayers[1 - coopLocalRole];
-    return other.inPlay && std::hypot(double(other.x) - door.x, double(other.y) - door.z) < kTeammateDoorReach;
+    return other.present() && std::hypot(double(other.x) - door.x, double(other.z) - door.z) < kTeammateDoorReach;
 }
 
 void Scene::handleFloorRoutine(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,

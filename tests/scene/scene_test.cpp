@@ -27,8 +27,8 @@ TEST(Scene, FreshSceneHoldsTheDefaults) {
     EXPECT_TRUE(scene.photo.guidesVisible);
     EXPECT_TRUE(scene.worldLogicEnabled);
     EXPECT_TRUE(scene.enemiesEnabled);
-    EXPECT_EQ(scene.coopPlayers[0].health, 100);
-    EXPECT_EQ(scene.coopPlayers[1].health, 100);
+    EXPECT_EQ(scene.coopPlayers[0].health, 100u);
+    EXPECT_EQ(scene.coopPlayers[1].health, 100u);
     EXPECT_EQ(scene.audio, nullptr);
     EXPECT_EQ(scene.enemies, nullptr);
     EXPECT_EQ(scene.frameRate, -1.0);

@@ -202,19 +202,15 @@ void KelvarinWeapons::resetAnimation() {
     soundQueue.push_back(kFlameStopSound);
 }
 
-void KelvarinWeapons::loadWeaponBundle(std::uint32_t w) {
-    auto chunks = WeaponBundle::read(dataRoot, info(w).bundle);
-    auto palette = morvath::weaponPalette(chunks);
-    weaponChunks = std::move(chunks);
-    weaponPalette = std::move(palette);
-    groupChunks.clear();
-    frameCache.clear();
-}
-
 bool KelvarinWeapons::selectWeapon(std::uint32_t w) {
     if (w >= kWeaponCount) return false;
     const std::uint8_t owned = image.read8(L::kOwnership);
     if ((owned & info(w).ownershipBit) == 0 || w == weapon) return false;
+
+    // Read into temporaries first: a bundle that cannot be read leaves the previous weapon whole,
+    // its chunks and its selection together.
+    auto chunks = WeaponBundle::read(dataRoot, info(w).bundle);
+    auto palette = morvath::weaponPalette(chunks);
 
     soundQueue.clear();
     resetAnimation();
@@ -223,9 +219,10 @@ bool KelvarinWeapons::selectWeapon(std::uint32_t w) {
     animationTable = info(w).animationTable;
     image.write16(L::kSelectedWeapon, static_cast<std::uint16_t>(w));
     reloadTicks = 0;
-
-    // A failed read leaves the previous weapon's chunks, with the new weapon already selected.
-    loadWeaponBundle(w);
+    weaponChunks = std::move(chunks);
+    weaponPalette = std::move(palette);
+    groupChunks.clear();
+    frameCache.clear();
 
     rounds = roundsWord();
     setAnimation(kWeaponIdle);
@@ -260,8 +257,24 @@ CoopWeaponHudState KelvarinWeapons::coopHudState() const {
 }
 
 void KelvarinWeapons::applyCoopHudState(const CoopWeaponHudState& h) {
+    // Everything is checked before anything changes; the host is a peer, not a part of this program.
     h.validate();
-    if (h.weapon != weapon) (void)selectWeapon(h.weapon);
+    const WeaponInfo& sent = info(h.weapon);
+    if (h.rounds > sent.roundsCap || h.trackerPause > kTrackerRest || h.trackerDelay > kTrackerStepDelay ||
+        h.flameLoop > 1 || (h.flameLoop != 0 && h.weapon != kFlamethrower)) {
+        throw std::runtime_error("Invalid co-op HUD state");
+    }
+    if (!ownsWeapon(h.weapon)) throw std::runtime_error("Co-op HUD state names a weapon this player does not own");
+    // The frame group and the program are image addresses that frames are decoded from: only the
+    // pair of the state's own entry in the weapon's table is taken.
+    const std::uint32_t entry = sent.animationTable + h.animationState * AnimationSequenceLayout::kSize;
+    if (h.animationState >= sent.animationStates ||
+        image.read32(entry + AnimationSequenceLayout::kFrameTable) != h.frameGroup ||
+        image.read32(entry + AnimationSequenceLayout::kProgram) != h.animationProgram) {
+        throw std::runtime_error("Co-op HUD animation is not in the weapon's tables");
+    }
+
+    if (h.weapon != weapon) selectWeapon(h.weapon);
     weapon = h.weapon;
     animationState = h.animationState;
     frameGroup = h.frameGroup;

@@ -37,10 +37,14 @@ public:
     static constexpr std::int32_t kTrackerY = 155;
     static constexpr std::int32_t kTrackerPingSound = 22;
     static constexpr std::int32_t kTrackerClickSound = 21;
+    // Tracker cycle: a step every 4 ticks (a delay of 1 counted, even, tick), a rest of 32
+    // counted ticks after the wrap.
+    static constexpr std::uint32_t kTrackerStepDelay = 1;
+    static constexpr std::uint32_t kTrackerRest = 32;
 
+    // A value: co-op keeps one per player, copies the host's for the guest at a level start and
+    // exchanges them whole when the active player changes.
     KelvarinWeapons() = default;
-    KelvarinWeapons(const KelvarinWeapons&) = delete;
-    KelvarinWeapons& operator=(const KelvarinWeapons&) = delete;
 
     // Level set-up: the panel and tracker graphics (the alternative set for the levels whose code
     // begins with 3), then the weapons: the pistol alone with 15 rounds and 2 clips, selected and
@@ -60,11 +64,20 @@ public:
     std::int32_t reloadSound() const;
     bool ownsWeapon(std::uint32_t weapon) const;
     const std::wstring& weaponName() const;
+    // Selects an owned weapon other than the selected one. Its bundle is read before anything
+    // changes: a bundle that fails to load throws and leaves the previous weapon whole.
     bool selectWeapon(std::uint32_t weapon);
     void resetAnimation();
     bool cycleWeapon(std::int32_t direction);
     CoopWeaponHudState coopHudState() const;
-    // Throws "Invalid co-op HUD state" (nothing applied) when a field is out of range.
+    // Applies the state a co-op host sent. The peer is not trusted: the state is refused whole,
+    // with nothing changed, unless every field is one this side could reach itself: a weapon it
+    // owns, an animation state of that weapon with the frame group and program of that state's
+    // entry in the weapon's animation table, rounds within the weapon's cap, a tracker pause and
+    // delay within the tracker's cycle, and the flame loop only on the flamethrower. Out-of-range
+    // fields throw "Invalid co-op HUD state"; an unowned weapon and an animation outside the
+    // weapon's table have their own texts. A weapon change loads its bundle first; a failed load
+    // throws and changes nothing either.
     void applyCoopHudState(const CoopWeaponHudState& state);
 
     // --- status panel and motion tracker ---
@@ -110,7 +123,6 @@ public:
 private:
     void loadPanelTextures(const std::filesystem::path& dataRoot, bool alternative);
     void loadTrackerFrames(const std::filesystem::path& dataRoot, bool alternative);
-    void loadWeaponBundle(std::uint32_t weapon);
     std::uint16_t roundsWord() const;
     std::uint16_t clipsWord() const;
     void collectAnimationSound();

@@ -22,9 +22,6 @@ constexpr std::uint32_t kFirstQuarterRect = 205;  // + frame
 constexpr std::uint32_t kQuarterWidth = 40;
 constexpr std::uint32_t kQuarterHeight = 32;
 
-// Tracker cycle: a step every 4 ticks, a rest of 32 counted (even) ticks after the wrap.
-constexpr std::uint32_t kTrackerRest = 32;
-
 // Enemies the tracker shows.
 constexpr std::uint8_t kLastTrackedKind = 14;
 constexpr std::uint8_t kLastTrackedState = 6;

@@ -34,6 +34,8 @@ struct WeaponInfo {
     std::uint32_t magazine;       // rounds a completed reload gives, 0: never reloads
     std::uint32_t sound;          // reload and switch sound slot
     std::uint32_t animationTable; // image address: 8-byte entries by animation state
+    std::uint32_t roundsCap;      // the most its rounds word holds (the pickups' cap)
+    std::uint32_t animationStates;  // the states it enters: idle, fire, reload (if it reloads), launch (carbine)
 };
 
 namespace weapon_detail {
@@ -44,18 +46,18 @@ inline constexpr std::uint32_t word(std::uint32_t field) { return L::kImageOffse
 inline constexpr std::array<WeaponInfo, kWeaponCount> kWeaponTable = {{
     {L"Pistol", weapon_detail::L::kOwnsPistol, "MM9.BND", weapon_detail::word(weapon_detail::L::kPistolRounds),
      weapon_detail::word(weapon_detail::L::kPistolClips), 15, 12,
-     original::WeaponAnimationLayout::kAnimationTables[kPistol]},
+     original::WeaponAnimationLayout::kAnimationTables[kPistol], 15, 3},
     {L"Shotgun", weapon_detail::L::kOwnsShotgun, "SHOTGUN.BND", weapon_detail::word(weapon_detail::L::kShotgunShells),
-     0, 0, 15, original::WeaponAnimationLayout::kAnimationTables[kShotgun]},
+     0, 0, 15, original::WeaponAnimationLayout::kAnimationTables[kShotgun], 100, 2},
     {L"Carbine", weapon_detail::L::kOwnsCarbine, "PULSE.BND", weapon_detail::word(weapon_detail::L::kCarbineRounds),
      weapon_detail::word(weapon_detail::L::kCarbineClips), 100, 5,
-     original::WeaponAnimationLayout::kAnimationTables[kCarbine]},
+     original::WeaponAnimationLayout::kAnimationTables[kCarbine], 100, 4},
     {L"Autogun", weapon_detail::L::kOwnsAutogun, "AUTO.BND", weapon_detail::word(weapon_detail::L::kAutogunRounds),
      weapon_detail::word(weapon_detail::L::kAutogunClips), 100, 18,
-     original::WeaponAnimationLayout::kAnimationTables[kAutogun]},
+     original::WeaponAnimationLayout::kAnimationTables[kAutogun], 100, 3},
     {L"Flamethrower", weapon_detail::L::kOwnsFlamethrower, "FLAME.BND",
      weapon_detail::word(weapon_detail::L::kFlamethrowerFuel), 0, 0, 10,
-     original::WeaponAnimationLayout::kAnimationTables[kFlamethrower]},
+     original::WeaponAnimationLayout::kAnimationTables[kFlamethrower], 500, 2},
 }};
 
 // Image words of the weapon component outside the weapon table.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "enemies/weapons/weapon_bundle.h"
 #include "fixtures/error_of.h"
 #include "fixtures/weapons_rig.h"
@@ -286,13 +288,50 @@ TEST(WeaponSelect, SwitchingAwayFromAFiringFlamethrowerStopsTheFlameFirst) {
     EXPECT_EQ(w.flameLoop, 0);
 }
 
-TEST(WeaponSelect, AMissingBundleFailsAfterTheWeaponChanged) {
-    WeaponsRig rig;
-    rig.own(kPistolBit | kCarbineBit);
-    std::filesystem::remove(rig.root.path() / "GameData/PS1/CD/GFX/PULSE.BND");
-    EXPECT_NE(errorOf([&] { rig.weapons.selectWeapon(kCarbine); }).find("Missing asset: "), std::string::npos);
-    EXPECT_EQ(rig.weapons.weapon, kCarbine);
-    EXPECT_EQ(rig.weapons.weaponChunks.count("F001"), 1u) << "the pistol's chunks stay";
+// The drawing state a guest shows: the weapon, its animation and its current frame's pixels.
+struct Shown {
+    CoopWeaponHudState hud;
+    std::uint32_t selectedWord = 0;
+    std::vector<std::uint32_t> sounds;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const Shown&) const = default;
+};
+Shown shown(WeaponsRig& rig) {
+    return {rig.weapons.coopHudState(), rig.word(L::kSelectedWeapon), rig.weapons.soundQueue,
+            rig.weapons.currentFrameImage().pixels};
+}
+
+TEST(WeaponSelect, ABundleThatFailsToLoadLeavesThePreviousWeaponWhole) {
+    struct Case {
+        const char* name;
+        void (*damage)(WeaponsRig&);
+        const char* error;  // the start of the error
+    } cases[] = {
+        {"missing file", [](WeaponsRig& r) { std::filesystem::remove(r.root.path() / "GameData/PS1/CD/GFX/PULSE.BND"); },
+         "Missing asset: "},
+        {"no palette chunk",
+         [](WeaponsRig& r) {
+             r.root.write("GameData/PS1/CD/GFX/PULSE.BND", fixtures::WeaponBundleWriter().chunk("F001", {1, 2}).build());
+         },
+         "out_of_range"},
+        {"short palette chunk",
+         [](WeaponsRig& r) {
+             r.root.write("GameData/PS1/CD/GFX/PULSE.BND",
+                          fixtures::WeaponBundleWriter().paletteBytes(fixtures::Bytes(100, 0)).build());
+         },
+         "out_of_range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeaponsRig rig;
+        rig.own(kPistolBit | kCarbineBit);
+        rig.weapons.soundQueue = {7};
+        const Shown before = shown(rig);
+        c.damage(rig);
+        EXPECT_EQ(errorOf([&] { rig.weapons.selectWeapon(kCarbine); }).rfind(c.error, 0), 0u);
+        EXPECT_EQ(shown(rig), before) << "the pistol stays selected with its own bundle";
+        EXPECT_EQ(rig.weapons.weaponChunks.count("F001"), 1u);
+    }
 }
 
 TEST(CoopHudState, RoundTripsAndRejectsOutOfRangeFields) {
@@ -331,6 +370,107 @@ TEST(CoopHudState, RoundTripsAndRejectsOutOfRangeFields) {
         EXPECT_EQ(guest.weapons.rounds, sent.rounds) << c.name << ": nothing applied";
     }
     EXPECT_EQ(errorOf([&] { CoopWeaponHudState::decode(std::vector<std::uint8_t>(43)); }), "Invalid co-op HUD state");
+}
+
+// The host is a peer: a state no host of this game could send is refused whole, and the guest
+// goes on drawing its own weapon.
+TEST(CoopHudState, AHostileStateIsRefusedAndTheGuestKeepsDrawingItsOwnWeapon) {
+    WeaponsRig host;
+    host.own(kPistolBit | kAutogunBit | kFlameBit);
+    ASSERT_TRUE(host.weapons.selectWeapon(kAutogun));
+    host.setWord(kWeaponTable[kAutogun].roundsWord, 60);
+    host.weapons.refreshRounds();
+    host.weapons.consumeRound(true);  // firing: state 1
+    const CoopWeaponHudState sent = host.weapons.coopHudState();
+    ASSERT_EQ(sent.animationState, kWeaponFiring);
+
+    WeaponsRig guest;
+    guest.own(kPistolBit | kAutogunBit | kFlameBit);
+    const auto& armoury = guest.armoury;
+    constexpr const char* kRange = "Invalid co-op HUD state";
+    constexpr const char* kUnowned = "Co-op HUD state names a weapon this player does not own";
+    constexpr const char* kTables = "Co-op HUD animation is not in the weapon's tables";
+    struct Case {
+        const char* name;
+        std::function<void(CoopWeaponHudState&)> change;
+        const char* error;
+    } cases[] = {
+        {"a weapon the guest does not own", [](CoopWeaponHudState& h) { h.weapon = kCarbine; }, kUnowned},
+        {"a frame group outside every table", [](CoopWeaponHudState& h) { h.frameGroup = 0x7FFFF0; }, kTables},
+        {"a frame group past the image", [](CoopWeaponHudState& h) { h.frameGroup = 0xFFFFFFFF; }, kTables},
+        {"a program inside the group's frames", [](CoopWeaponHudState& h) { h.animationProgram = h.frameGroup; }, kTables},
+        {"another state's entry", [&](CoopWeaponHudState& h) { h.frameGroup = armoury.group(kAutogun, 0).records; },
+         kTables},
+        {"another weapon's entry",
+         [&](CoopWeaponHudState& h) {
+             h.frameGroup = armoury.group(kPistol, 1).records;
+             h.animationProgram = armoury.group(kPistol, 1).program;
+         },
+         kTables},
+        {"a state the weapon lacks (launch)", [](CoopWeaponHudState& h) { h.animationState = kWeaponLaunching; },
+         kTables},
+        {"the largest rounds", [](CoopWeaponHudState& h) { h.rounds = 0xFFFFFFFF; }, kRange},
+        {"rounds above the autogun's 100", [](CoopWeaponHudState& h) { h.rounds = 101; }, kRange},
+        {"the largest tracker pause", [](CoopWeaponHudState& h) { h.trackerPause = 0xFFFFFFFF; }, kRange},
+        {"a tracker pause above its rest", [](CoopWeaponHudState& h) { h.trackerPause = 33; }, kRange},
+        {"the largest tracker delay", [](CoopWeaponHudState& h) { h.trackerDelay = 0xFFFFFFFF; }, kRange},
+        {"a flame loop on the autogun", [](CoopWeaponHudState& h) { h.flameLoop = 1; }, kRange},
+        {"the largest reload count", [](CoopWeaponHudState& h) { h.reloadTicks = 0xFFFFFFFF; }, kRange},
+        {"the largest weapon", [](CoopWeaponHudState& h) { h.weapon = 0xFFFFFFFF; }, kRange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoopWeaponHudState bad = sent;
+        c.change(bad);
+        const Shown before = shown(guest);
+        EXPECT_EQ(errorOf([&] { guest.weapons.applyCoopHudState(bad); }), c.error);
+        EXPECT_EQ(shown(guest), before) << "nothing changed";
+        EXPECT_EQ(guest.weapons.weaponName(), L"Pistol");
+    }
+
+    // What a host does send passes, at every bound.
+    struct Good {
+        const char* name;
+        std::function<void(CoopWeaponHudState&)> change;
+    } goods[] = {
+        {"as sent", [](CoopWeaponHudState&) {}},
+        {"a full magazine", [](CoopWeaponHudState& h) { h.rounds = 100; }},
+        {"a tracker at the start of its rest", [](CoopWeaponHudState& h) { h.trackerPause = 32; h.trackerDelay = 1; }},
+        // The tick count only picks the ticks the tracker moves on; a long level reaches any value.
+        {"the largest tick count", [](CoopWeaponHudState& h) { h.tickCount = 0xFFFFFFFF; }},
+        {"a firing flamethrower",
+         [&](CoopWeaponHudState& h) {
+             h.weapon = kFlamethrower;
+             h.frameGroup = armoury.group(kFlamethrower, 1).records;
+             h.animationProgram = armoury.group(kFlamethrower, 1).program;
+             h.rounds = 500;
+             h.flameLoop = 1;
+         }},
+    };
+    for (const auto& g : goods) {
+        SCOPED_TRACE(g.name);
+        CoopWeaponHudState good = sent;
+        g.change(good);
+        guest.weapons.applyCoopHudState(good);
+        EXPECT_EQ(guest.weapons.coopHudState(), good);
+    }
+    EXPECT_EQ(guest.weapons.weaponName(), L"Flamethrower");
+    EXPECT_EQ(guest.weapons.currentFrameImage().width, armoury.group(kFlamethrower, 0).frames[0].width)
+        << "the switch drew the flamethrower's own frames";
+}
+
+// A guest whose copy of the next weapon's bundle fails keeps drawing the weapon it had.
+TEST(CoopHudState, AWeaponWhoseBundleFailsIsRefusedWithNothingChanged) {
+    WeaponsRig host;
+    host.own(kPistolBit | kShotgunBit);
+    ASSERT_TRUE(host.weapons.selectWeapon(kShotgun));
+    WeaponsRig guest;
+    guest.own(kPistolBit | kShotgunBit);
+    std::filesystem::remove(guest.root.path() / "GameData/PS1/CD/GFX/SHOTGUN.BND");
+    const Shown before = shown(guest);
+    EXPECT_EQ(errorOf([&] { guest.weapons.applyCoopHudState(host.weapons.coopHudState()); }).rfind("Missing asset: ", 0),
+              0u);
+    EXPECT_EQ(shown(guest), before);
 }
 
 }  // namespace
