@@ -162,3 +162,41 @@ TEST(Scene, CountsUnhandledRoutinesAndAnswersZero) {
 
 }  // namespace
 }  // namespace morvath
+
+namespace morvath {
+namespace {
+
+// A door stays open for the other co-op player while that player is up and within 1024 units of
+// it on the ground (x and z).
+TEST(Scene, ACoopTeammateKeepsADoorOpenWhileUpAndNear) {
+    struct Case {
+        const char* name;
+        bool coop;
+        std::int16_t x, z;
+        std::uint32_t health;
+        bool keeps;
+    } cases[] = {
+        {"near", true, 1000, 2000 + 1023, 100, true},
+        {"1024 away", true, 1000, 2000 + 1024, 100, false},
+        {"near in x only: z decides too", true, 1000, 5000, 100, false},
+        {"near but down", true, 1000, 2000, 0, false},
+        {"solo", false, 1000, 2000, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.coopSessionActive = c.coop;
+        scene.coopLocalRole = 0;
+        scene.coopPlayers[1].x = c.x;
+        scene.coopPlayers[1].y = 7000;  // the height plays no part
+        scene.coopPlayers[1].z = c.z;
+        scene.coopPlayers[1].health = c.health;
+        KelvarinDoor door;
+        door.x = 1000;
+        door.z = 2000;
+        EXPECT_EQ(scene.teammateNearDoor(door), c.keeps);
+    }
+}
+
+}  // namespace
+}  // namespace morvath

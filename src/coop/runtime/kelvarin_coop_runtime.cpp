@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 
 #include "original/image/image_layout.h"
 #include "original/pickups/pickup_award.h"
@@ -21,6 +22,11 @@ constexpr std::uint8_t kCoopClearedCheats = layout::kCheatNoDamage | layout::kCh
 constexpr std::int16_t kStartHealth = 100;
 constexpr std::uint16_t kPistolRounds = 15;
 constexpr std::uint16_t kPistolClips = 2;
+
+// A swap moves the two components whole, several times a host step: their moves must be real
+// moves, never copies.
+static_assert(std::is_nothrow_move_constructible_v<KelvarinWeapons> && std::is_nothrow_move_assignable_v<KelvarinWeapons>);
+static_assert(std::is_nothrow_move_constructible_v<KelvarinPickups> && std::is_nothrow_move_assignable_v<KelvarinPickups>);
 
 std::uint32_t totalLength(const std::vector<SavedRange>& ranges) {
     std::uint32_t total = 0;
