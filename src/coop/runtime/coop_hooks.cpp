@@ -167,8 +167,8 @@ void KelvarinCoopRuntime::coopDamageScopeHook(std::uint32_t projectile, bool beg
 
         enemyHealthBefore.clear();
         if (scene->enemies) {
-            scene->enemies->activeEnemyList(enemyScratch_);
-            for (const std::uint32_t address : enemyScratch_) {
+            scene->enemies->activeEnemyList(addressScratch_);
+            for (const std::uint32_t address : addressScratch_) {
                 const original::EnemyRecord e(mem, address);
                 enemyHealthBefore[address] = {e.health(), e.kind()};
             }
@@ -212,35 +212,48 @@ void KelvarinCoopRuntime::coopActivateOwnerHook(std::uint32_t enemy) {
 
 void KelvarinCoopRuntime::coopSpawnPickupHook(std::uint32_t item, std::uint32_t amount1, std::uint32_t amount2,
                                               std::uint32_t cell, std::uint32_t limit) {
-    runForEachPlayer([this, item, amount1, amount2, cell, limit] {
-        Scene& sc = *scene;
-        const std::uint32_t width = sc.grid.width;
-        if (width == 0) return;  // no level: no cell to place on
-        const original::PlayerControlMemory mem = sc.image();
-        const std::vector<std::uint32_t> active = sc.pickups.activePickups();
-        if (active.size() >= limit) return;
-        const std::uint32_t cellAddress = mem.read32(layout::kGridCellTable) + original::GridCellLayout::kSize * cell;
-        for (const std::uint32_t address : active) {
-            if (mem.read32(address + original::PickupRecordLayout::kCell) == cellAddress) return;
-        }
-        sc.pickups.placeItem(item, static_cast<int>(amount1), static_cast<int>(amount2), cell % width, cell / width);
-    });
+    runForEachPlayer([=, this] { coopSpawnPickupAction(item, amount1, amount2, cell, limit); });
+}
+
+void KelvarinCoopRuntime::coopSpawnPickupAction(std::uint32_t item, std::uint32_t amount1, std::uint32_t amount2,
+                                                std::uint32_t cell, std::uint32_t limit) {
+    Scene& sc = *scene;
+    const std::uint32_t width = sc.grid.width;
+    if (width == 0) return;  // no level: no cell to place on
+    const original::PlayerControlMemory mem = sc.image();
+    sc.pickups.activePickups(addressScratch_);
+    if (addressScratch_.size() >= limit) return;
+    const std::uint32_t cellAddress = mem.read32(layout::kGridCellTable) + original::GridCellLayout::kSize * cell;
+    for (const std::uint32_t address : addressScratch_) {
+        if (mem.read32(address + original::PickupRecordLayout::kCell) == cellAddress) return;
+    }
+    sc.pickups.placeItem(item, static_cast<int>(amount1), static_cast<int>(amount2), cell % width, cell / width);
 }
 
 void KelvarinCoopRuntime::coopObjectPickupHook(std::uint32_t object, std::uint32_t entry) {
     if (scene->survival.isDirovRavoder()) return;
-    runForEachPlayer([this, object, entry] { scene->pickups.spawnAtObject(object, entry); });
+    runForEachPlayer([=, this] { coopObjectPickupAction(object, entry); });
+}
+
+void KelvarinCoopRuntime::coopObjectPickupAction(std::uint32_t object, std::uint32_t entry) {
+    scene->pickups.spawnAtObject(object, entry);
 }
 
 void KelvarinCoopRuntime::coopPickupCommandHook(std::uint32_t amount, std::uint32_t entry) {
     if (scene->survival.isDirovRavoder()) return;
-    runForEachPlayer([this, amount, entry] { scene->pickups.advancePlacement(amount, entry); });
+    runForEachPlayer([=, this] { coopPickupCommandAction(amount, entry); });
+}
+
+void KelvarinCoopRuntime::coopPickupCommandAction(std::uint32_t amount, std::uint32_t entry) {
+    scene->pickups.advancePlacement(amount, entry);
 }
 
 void KelvarinCoopRuntime::coopDropItemHook(std::uint32_t enemy) {
     if (scene->survival.isDirovRavoder()) return;
-    runForEachPlayer([this, enemy] { scene->pickups.dropEnemyItem(enemy); });
+    runForEachPlayer([=, this] { coopDropItemAction(enemy); });
 }
+
+void KelvarinCoopRuntime::coopDropItemAction(std::uint32_t enemy) { scene->pickups.dropEnemyItem(enemy); }
 
 bool KelvarinCoopRuntime::coopExtractionHook(bool forced) {
     Scene& sc = *scene;

@@ -246,16 +246,18 @@ void KelvarinCoopRuntime::runForEachPlayer(const std::function<void()>& action) 
 }
 
 void KelvarinCoopRuntime::testSpawnPersonalTag(std::uint32_t entry, std::uint8_t item, std::uint8_t amount) {
-    runForEachPlayer([this, entry, item, amount] {
-        using P = original::PickupPlacementLayout;
-        const original::PlayerControlMemory mem = scene->image();
-        const std::uint32_t at = mem.read32(original::PickupPoolLayout::kPlacementTable) + P::kSize * entry;
-        mem.write8(at + P::kKind, item);
-        mem.write8(at + P::kAmountA, amount);
-        mem.write8(at + P::kCounter, 0);
-        mem.write8(at + P::kLimit, 1);
-        scene->pickups.advancePlacement(1, entry);
-    });
+    runForEachPlayer([=, this] { spawnPersonalTagAction(entry, item, amount); });
+}
+
+void KelvarinCoopRuntime::spawnPersonalTagAction(std::uint32_t entry, std::uint8_t item, std::uint8_t amount) {
+    using P = original::PickupPlacementLayout;
+    const original::PlayerControlMemory mem = scene->image();
+    const std::uint32_t at = mem.read32(original::PickupPoolLayout::kPlacementTable) + P::kSize * entry;
+    mem.write8(at + P::kKind, item);
+    mem.write8(at + P::kAmountA, amount);
+    mem.write8(at + P::kCounter, 0);
+    mem.write8(at + P::kLimit, 1);
+    scene->pickups.advancePlacement(1, entry);
 }
 
 }  // namespace morvath::coop

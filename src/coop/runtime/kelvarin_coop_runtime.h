@@ -164,10 +164,18 @@ public:
     std::uint32_t state = 0;  // session state 0..6
 
 private:
-    // The scratch lists of runForEachPlayer, kept so that a pickup made in play allocates nothing
-    // once warm.
+    // What the pickup hooks and the self-check run in each player's world.
+    void coopSpawnPickupAction(std::uint32_t item, std::uint32_t amount1, std::uint32_t amount2, std::uint32_t cell,
+                               std::uint32_t limit);
+    void coopObjectPickupAction(std::uint32_t object, std::uint32_t entry);
+    void coopPickupCommandAction(std::uint32_t amount, std::uint32_t entry);
+    void coopDropItemAction(std::uint32_t enemy);
+    // Writes placement entry `entry` as one `item` of `amount` with a limit of 1 and counts it once.
+    void spawnPersonalTagAction(std::uint32_t entry, std::uint8_t item, std::uint8_t amount);
+
+    // Scratch lists, kept so that the swaps and hooks of a host step allocate nothing once warm.
     std::vector<std::uint32_t> pickupsBefore_, pickupsAfter_;
-    std::vector<std::uint32_t> enemyScratch_;
+    std::vector<std::uint32_t> addressScratch_;  // enemies or pickups, filled and read in one go
 };
 
 // Resets the co-op part of the Scene for a new level: co-op on, both locations at full health on
