@@ -308,6 +308,14 @@ TEST(CoopHooks, InDirovRavoderNothingMakesPickups) {
         EXPECT_EQ(sc.pickups.activePickups().size(), before + c.added);
         level.runtime.activatePlayer(1);
         EXPECT_EQ(sc.pickups.activePickups().size(), before + c.added);
+        level.runtime.activatePlayer(0);
+        if (c.queensRevenge) {
+            // Neither a broken crate nor a dying enemy runs anything in either world.
+            sc.levelObjects.pickupHook(layout::kObjectTable, 0);
+            sc.enemies->dropItemHook(enemyAt(level, 0, 1000, 1000));
+            EXPECT_EQ(level.runtime.nextPickupTag, 128u);
+            EXPECT_EQ(sc.pickups.activePickups().size(), before);
+        }
     }
 }
 
