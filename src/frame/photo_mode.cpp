@@ -83,10 +83,6 @@ void leavePhotoMode(Scene& scene) {
     scene.banner = OnScreenMessage{kResumedTicks, L"Resumed gameplay"};
 }
 
-std::filesystem::path replayScreenshotFolder(const Menu& menu, const std::filesystem::path& replayPath) {
-    return menu.userRoot / "screenshots" / replayPath.stem();
-}
-
 std::filesystem::path capturePhoto(Scene& scene, const PhotoCapture& capture, int width, int height) {
     if ((width == 0 || height == 0) && capture.window) {
         width = capture.window->width;

@@ -28,10 +28,6 @@ void enterPhotoMode(Scene& scene);
 // "Resumed gameplay" shows for 45 ticks.
 void leavePhotoMode(Scene& scene);
 
-// The folder of the photos taken during a replay: "screenshots/<replay file stem>" under the
-// menu's user root.
-std::filesystem::path replayScreenshotFolder(const Menu& menu, const std::filesystem::path& replayPath);
-
 struct ClientSize {
     int width = 0;
     int height = 0;

@@ -12,6 +12,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 }  // namespace
 
+std::filesystem::path saveFolderBelow(const std::filesystem::path& userRoot) {
+    return userRoot / "decompilation" / "user" / "saves";
+}
+
 std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t limit) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;

@@ -15,6 +15,9 @@ namespace morvath {
 // A progress file is a few hundred bytes; a larger one is not read at all.
 inline constexpr std::size_t kProgressFileLimit = 64 * 1024;
 
+// The player's save folder below a user root: decompilation/user/saves.
+std::filesystem::path saveFolderBelow(const std::filesystem::path& userRoot);
+
 // The whole file when it opens, is a regular file and holds at most `limit` bytes.
 std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t limit = kProgressFileLimit);
 

@@ -14,7 +14,6 @@ constexpr std::size_t kMissionDigits = 3;
 constexpr std::uint32_t kHighestDifficulty = 2;
 constexpr std::uint32_t kHighestWeapon = 4;
 constexpr std::uint32_t kHighestLootByte = 255;
-constexpr const char* kSlotFolder = "decompilation/user/saves";
 
 // The story movie shown before the first mission of the second and third stages.
 const char* storyMovie(const std::string& mission) {
@@ -130,7 +129,7 @@ std::string progressSaveText(const ProgressSave& save) {
 }
 
 std::filesystem::path progressSlotFolder(const Scene& scene) {
-    return scene.saveFolderOverride.empty() ? scene.root / kSlotFolder : scene.saveFolderOverride;
+    return scene.saveFolderOverride.empty() ? saveFolderBelow(scene.root) : scene.saveFolderOverride;
 }
 
 std::filesystem::path progressSlotPath(const Scene& scene, std::uint32_t index) {

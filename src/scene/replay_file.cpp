@@ -179,6 +179,10 @@ bool ReplayFile::readFrame() {
 
 std::filesystem::path replaysFolder(const Menu& menu) { return menu.userRoot / "replays"; }
 
+std::filesystem::path replayScreenshotFolder(const Menu& menu, const std::filesystem::path& replayPath) {
+    return menu.userRoot / "screenshots" / replayPath.stem();
+}
+
 std::string replayFileName(const plat::LocalTime& time, std::uint32_t processId, std::uint32_t mode,
                            std::uint32_t arena, std::string_view levelStem) {
     static constexpr std::array<const char*, 3> kArenas = {"Colony Hive", "Foundry Lair", "Derelict Lair"};

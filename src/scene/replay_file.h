@@ -91,6 +91,10 @@ struct Menu;
 // normal play, beside "screenshots").
 std::filesystem::path replaysFolder(const Menu& menu);
 
+// The folder of the photos taken during a replay: "screenshots/<replay file stem>" under the
+// menu's user root.
+std::filesystem::path replayScreenshotFolder(const Menu& menu, const std::filesystem::path& replayPath);
+
 // The file name of a recording started at `time` by process `processId`: the time, the process,
 // the title of the header's `mode` code (0..5; `arena` 0..2 names the Survival arena) and the
 // level file's stem, e.g. "2026-03-14 09-26-53-120-4812_Campaign L111LEV.qxr". A mode out of

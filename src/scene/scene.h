@@ -371,6 +371,9 @@ public:
     // 1920 in Extermination; else 960 for the map codes "111" and "112", 1376 for the others.
     int doorHeight(const std::string& mapCode) const;
     std::int32_t levelMusic = -1;  // the music track the last load chose, -1 = none
+    // Set when a load completes, cleared when the next one begins: false while no level is loaded
+    // or a load threw part-way and left the level half-built, which must then not be played on.
+    bool levelLoaded = false;
 
     // Hooks (scene_hooks.cpp): what the components reach through their slots.
     void recordReplayCue(const KelvarinAudio::ReplayCue& cue);

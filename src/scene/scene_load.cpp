@@ -82,6 +82,7 @@ std::vector<std::filesystem::path> findLevelFiles(const std::filesystem::path& f
 }
 
 std::uint32_t Scene::load(bool exact) {
+    levelLoaded = false;
     menu.exterminationActive = exterminationStage != 0;
     if (!replayPlayingBack) {
         replayFile.finish();
@@ -243,6 +244,7 @@ std::uint32_t Scene::load(bool exact) {
 
     levelStartLoot = carriedLoot();
     levelStartWeapon = weapons.weapon;
+    levelLoaded = true;
     return levelStartWeapon;
 }
 

@@ -103,3 +103,62 @@ TEST_F(SlotList, LabelsNameTheSavedMissionOrSayEmpty) {
 
 }  // namespace
 }  // namespace morvath
+
+namespace morvath {
+namespace {
+
+// Marrowfen slots and the continue file under the same user folder, the level titles under the
+// installation's Marrowfen folders.
+TEST_F(SlotList, MarrowfenSlotsShowTheirLevelAndItsTitle) {
+    root.writeText("GameData/Marrowfen/2/objectives.txt", "Cargo Deck\r\n255 0 4 4\n");
+    root.writeText("GameData/Marrowfen/4/objectives.txt", "Queen's Lair\n255 0 255 0\n");
+    const std::string longTitle(300, 'x');
+    root.writeText("GameData/Marrowfen/1/objectives.txt", longTitle + "\n");
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;  // none: no slot file
+        std::uint32_t level;
+        std::wstring label;
+    } cases[] = {
+        {"no file", std::nullopt, 0, L"Slot 2 - Empty"},
+        {"level 2 with a CRLF title", "QXEXTERM_SLOT 1 2\n", 2, L"Slot 2 - Level 2: Cargo Deck"},
+        {"level 4 shows as level 3 with level 4's title", "QXEXTERM_SLOT 1 4\n", 4,
+         L"Slot 2 - Level 3: Queen's Lair"},
+        {"level 3 without an objectives file", "QXEXTERM_SLOT 1 3\n", 3, L"Slot 2 - Level 3"},
+        {"a title cut at 256 bytes", "QXEXTERM_SLOT 1 1", 1, L"Slot 2 - Level 1: " + std::wstring(256, L'x')},
+        {"level 5", "QXEXTERM_SLOT 1 5\n", 0, L"Slot 2 - Empty"},
+        {"level 0", "QXEXTERM_SLOT 1 0\n", 0, L"Slot 2 - Empty"},
+        {"version 2", "QXEXTERM_SLOT 2 3\n", 0, L"Slot 2 - Empty"},
+        {"the continue file's token", "QXEXTERM 1 3\n", 0, L"Slot 2 - Empty"},
+        {"two fields only", "QXEXTERM_SLOT 1\n", 0, L"Slot 2 - Empty"},
+    };
+    const auto path = menu.userRoot / "decompilation/user/saves/extermination_slot2.sav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (c.text) root.writeText(path.lexically_relative(root.path()), *c.text);
+        EXPECT_EQ(progressSlotReader().readMarrowfenSlotLevel(menu, 1), c.level);
+        EXPECT_EQ(progressSlotReader().marrowfenSlotLabel(menu, 1), c.label);
+        EXPECT_EQ(progressSlotReader().readMarrowfenSlotLevel(menu, 0), 0u) << "slot 1 is another file";
+    }
+}
+
+TEST_F(SlotList, ExterminationContinuesFromLevelTwoToFour) {
+    struct Case {
+        const char* text;
+        std::uint32_t level;
+    } cases[] = {
+        {"QXEXTERM 1 2\n", 2}, {"QXEXTERM 1 4", 4},     {"QXEXTERM 1 1\n", 0},       {"QXEXTERM 1 5\n", 0},
+        {"QXEXTERM 2 3\n", 0}, {"QXEXTERM_SLOT 1 3", 0}, {"QXEXTERM\t1\r\n3\r\n", 3}, {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        root.writeText("user/decompilation/user/saves/extermination.sav", c.text);
+        EXPECT_EQ(progressSlotReader().exterminationContinueLevel(menu), c.level);
+    }
+    std::filesystem::remove(root.path() / "user/decompilation/user/saves/extermination.sav");
+    EXPECT_EQ(progressSlotReader().exterminationContinueLevel(menu), 0u);
+}
+
+}  // namespace
+}  // namespace morvath

@@ -237,6 +237,7 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
         failing->replayRecording = true;
         failing->levelPath = level("111");
         failing->load(false);
+        EXPECT_TRUE(failing->levelLoaded);
         failing->replayCues.push_back({});
         failing->banner = {50, L"old"};
         c.breakIt();
@@ -247,6 +248,7 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
             EXPECT_EQ(error, c.error);
         }
         EXPECT_TRUE(failing->replayCues.empty()) << "the replay is finished before anything can fail";
+        EXPECT_FALSE(failing->levelLoaded) << "the half-built level is marked as such";
         EXPECT_EQ(failing->enemies != nullptr, c.enemiesAfter);
         EXPECT_EQ(failing->grid.width, c.newGeometry ? 8 : 16);
         failing->survival.runActive = true;
@@ -262,6 +264,7 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
         failing->levelPath = level("111");
         EXPECT_EQ(errorOf([&] { failing->load(false); }), "(no error)") << "the Scene loads again";
         EXPECT_NE(failing->enemies, nullptr);
+        EXPECT_TRUE(failing->levelLoaded);
     }
 }
 

@@ -70,17 +70,25 @@ std::string Mission::briefingStillName(const std::string& levelCode) {
     return "COLONY";
 }
 
-std::string Mission::missionTableName(std::uint32_t order) const {
-    const std::uint32_t entry = view.read16(layout::kMissionOrder + 2 * order);
-    std::uint32_t address = view.read32(layout::kMissionPaletteNames + 12 * entry);
+std::string missionTableName(original::PlayerControlMemory image, std::uint32_t order) {
+    const std::uint32_t entry = image.read16(layout::kMissionOrder + 2 * order);
+    std::uint32_t address = image.read32(layout::kMissionPaletteNames + 12 * entry);
     std::string name;
     for (std::uint32_t i = 0; i < kMissionNameLimit; ++i, ++address) {
-        const char c = static_cast<char>(view.read8(address));
+        const char c = static_cast<char>(image.read8(address));
         if (c == '\0') break;
         name.push_back(c);
     }
     return name;
 }
+
+std::string missionLevelCode(original::PlayerControlMemory image, std::uint32_t order) {
+    const std::string name = missionTableName(image, order);
+    const auto at = name.find("LEV");
+    if (at == std::string::npos) return {};
+    return name.substr(at + 3, 3);
+}
+
 
 bool Mission::isBonusMission(std::uint32_t index) const {
     for (std::uint32_t i = 0; i < kBonusMissionCount; ++i) {
@@ -104,7 +112,7 @@ void Mission::load(original::PlayerControlMemory image, const std::filesystem::p
 
     const std::string wanted = "LEV" + code + ".PAL";
     for (std::uint32_t i = 0; i < kMissionCount; ++i) {
-        if (missionTableName(i).find(wanted) != std::string::npos) {
+        if (missionTableName(view, i).find(wanted) != std::string::npos) {
             missionIndex = i;
             break;
         }
@@ -175,10 +183,7 @@ std::string Mission::nextMissionCode() const {
     const std::uint32_t next = nextMissionIndex();
     if (next == missionIndex) return levelCode;
     if (next >= kMissionCount) return {};
-    const std::string entry = missionTableName(next);
-    const auto at = entry.find("LEV");
-    if (at == std::string::npos) return {};
-    return entry.substr(at + 3, 3);
+    return missionLevelCode(view, next);
 }
 
 std::wstring Mission::objectiveText() const {

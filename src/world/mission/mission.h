@@ -32,6 +32,13 @@ struct BriefingStill {
     std::vector<std::uint32_t> pixels;
 };
 
+// The palette name of campaign mission `order` (0..34) in the image's mission tables: the bytes up
+// to the first zero, at most 100.
+std::string missionTableName(original::PlayerControlMemory image, std::uint32_t order);
+// The level code of campaign mission `order`: the three characters after the first "LEV" of its
+// palette name ("211" for "LEV211.PAL"), fewer when the name ends sooner, empty without "LEV".
+std::string missionLevelCode(original::PlayerControlMemory image, std::uint32_t order);
+
 class Mission {
 public:
     static constexpr std::uint32_t kMissionCount = 35;
@@ -81,7 +88,6 @@ private:
     std::uint32_t objectiveDone(std::uint32_t kind) const;
     std::uint32_t objectiveTotal(std::uint32_t kind) const;
     bool isBonusMission(std::uint32_t index) const;
-    std::string missionTableName(std::uint32_t order) const;
 };
 
 }  // namespace morvath
