@@ -45,6 +45,7 @@ public:
         return nextCommand;
     }
     void runMenuCommand(MenuCommand command) override { calls.push_back("runMenuCommand " + std::to_string(command)); }
+    void menuAssignPadButton(std::uint32_t code) override { calls.push_back("menuAssignPadButton " + std::to_string(code)); }
     void toggleAutomap() override { calls.push_back("toggleAutomap"); }
     void captureAutomap() override { calls.push_back("captureAutomap"); }
     void placePhotoCameraAtView() override { calls.push_back("placePhotoCameraAtView"); }

@@ -26,6 +26,9 @@ public:
     // Carries a command out (0 only plays the menu sound the last operation chose); clears the key
     // tables and captures the mouse when it closes the menu during a game.
     virtual void runMenuCommand(MenuCommand command) = 0;
+    // Binds a pad button code (0..33) to the pad action being rebound, swapping with the action
+    // that had it, and saves the settings.
+    virtual void menuAssignPadButton(std::uint32_t /*code*/) {}
     // With the menu on "map" closes it; in a game opens the map when the Auto Mapper is held.
     virtual void toggleAutomap() {}
     // Copies the automap grid into the menu for the "map" screen.

@@ -9,4 +9,9 @@ std::uint64_t SteadyMillisecondClock::tickMs() const {
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+double SteadySecondsClock::seconds() const {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace morvath::plat

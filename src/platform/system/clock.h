@@ -1,6 +1,7 @@
 #pragma once
-// The millisecond clock the world reads (the load tick). The simulation itself never reads a
-// clock; only bookkeeping such as "when was this level loaded" does.
+// The millisecond clock the world reads (the load tick), and the fine-grained seconds clock the
+// main loop measures frames by. The simulation itself never reads a clock; only bookkeeping such
+// as "when was this level loaded" and the pacing of frames do.
 
 #include <cstdint>
 
@@ -29,6 +30,31 @@ public:
 
 private:
     std::uint64_t now_;
+};
+
+// Seconds with sub-microsecond resolution since an arbitrary fixed start; never goes backwards.
+class SecondsClock {
+public:
+    virtual ~SecondsClock() = default;
+    virtual double seconds() const = 0;
+};
+
+// The host's monotonic clock.
+class SteadySecondsClock final : public SecondsClock {
+public:
+    double seconds() const override;
+};
+
+// Headless seconds: time moves only when a test says so.
+class ManualSecondsClock final : public SecondsClock {
+public:
+    explicit ManualSecondsClock(double start = 0.0) : now_(start) {}
+    double seconds() const override { return now_; }
+    void set(double seconds) { now_ = seconds; }
+    void advance(double seconds) { now_ += seconds; }
+
+private:
+    double now_;
 };
 
 }  // namespace morvath::plat

@@ -33,21 +33,9 @@ void appendUtf16(std::u16string& out, char32_t c) {
     }
 }
 
-}  // namespace
-
-std::string toUtf8(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const wchar_t unit : text) {
-        const auto c = static_cast<char32_t>(unit);
-        appendCodePoint(out, (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ? char32_t{0xFFFD} : c);
-    }
-    return out;
-}
-
-std::u16string toUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+// Calls `emit` with each code point of UTF-8 text, U+FFFD for each malformed sequence.
+template <typename Emit>
+void decodeUtf8(std::string_view text, Emit emit) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -71,14 +59,39 @@ std::u16string toUtf16(std::string_view text) {
         }
         valid = valid && c >= minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
         if (!valid) {
-            out += u'\uFFFD';
+            emit(char32_t{0xFFFD});
             ++i;
             while (i < text.size() && isContinuation(static_cast<unsigned char>(text[i]))) ++i;
             continue;
         }
-        appendUtf16(out, c);
+        emit(c);
         i += length;
     }
+}
+
+}  // namespace
+
+std::string toUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t unit : text) {
+        const auto c = static_cast<char32_t>(unit);
+        appendCodePoint(out, (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ? char32_t{0xFFFD} : c);
+    }
+    return out;
+}
+
+std::u16string toUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    decodeUtf8(text, [&](char32_t c) { appendUtf16(out, c); });
+    return out;
+}
+
+std::wstring toWide(std::string_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    decodeUtf8(text, [&](char32_t c) { out += static_cast<wchar_t>(c); });
     return out;
 }
 

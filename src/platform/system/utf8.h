@@ -13,5 +13,7 @@ std::string toUtf8(std::u16string_view text);
 std::string toUtf8(std::wstring_view text);
 // UTF-8 to UTF-16 code units; a malformed, overlong or surrogate sequence becomes U+FFFD.
 std::u16string toUtf16(std::string_view text);
+// UTF-8 to wide text, the same way.
+std::wstring toWide(std::string_view text);
 
 }  // namespace morvath::plat

@@ -13,7 +13,7 @@
 
 namespace morvath::plat {
 
-class FakeWindow final : public Window {
+class FakeWindow : public Window {
 public:
     struct Placement {
         WindowStyle style = WindowStyle::Framed;

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 #include "platform/system/sdl_subsystem.h"
 #include "platform/system/utf8.h"
@@ -198,8 +200,13 @@ public:
     }
 
     void waitForInputOrTimeout(double seconds) override {
-        const int ms = static_cast<int>(std::clamp(std::floor(seconds * 1000.0), 0.0, 1.0e6));
-        SDL_WaitEventTimeout(nullptr, ms);
+        if (!(seconds > 0.0)) return;
+        seconds = std::min(seconds, 1000.0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        // SDL waits in whole milliseconds; the rest is slept so a frame is not started early.
+        const int ms = static_cast<int>(std::floor(seconds * 1000.0));
+        if (SDL_WaitEventTimeout(nullptr, ms) != 0) return;  // input arrived
+        std::this_thread::sleep_until(deadline);
     }
 
     void presentSoftware(const SoftwareFrame& frame, ScreenRect target) override {

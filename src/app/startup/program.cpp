@@ -1,0 +1,223 @@
+// Start-up, shutdown and the top-level handler of the game program.
+
+#include "app/startup/program.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/startup/game_data_check.h"
+#include "app/window/interim_painter.h"
+#include "app/window/monitors.h"
+#include "frontend/menu_init.h"
+#include "frontend/menu_navigation.h"
+#include "modes/save_slot_list.h"
+#include "platform/system/process.h"
+
+namespace morvath::app {
+namespace {
+
+constexpr std::uint32_t kAudioMessageTicks = 300;
+constexpr std::uint32_t kGpuMessageTicks = 300;
+constexpr std::uint32_t kPadMessageTicks = 180;
+constexpr std::int32_t kWindowWidth = 1280;
+constexpr std::int32_t kWindowHeight = 800;
+
+}  // namespace
+
+Program::Program(Scene& scene, ProgramPlatform platform, ProgramParts parts)
+    : scene_(scene),
+      platform_(std::move(platform)),
+      parts_(std::move(parts)),
+      modes_(scene),
+      gamepad_(platform_.pads) {}
+
+Program::~Program() {
+    // The Scene outlives the program; nothing it keeps may point into it afterwards.
+    if (scene_.services.gameModes == &modes_) scene_.services.gameModes = nullptr;
+    scene_.services.render = nullptr;
+}
+
+int Program::run() {
+    try {
+        if (const std::optional<int> code = start()) return *code;
+        while (pass()) {
+        }
+        return shutdown();
+    } catch (const std::exception& error) {
+        return fail(error);
+    }
+}
+
+std::optional<int> Program::start() {
+    plat::SessionLog& log = platform_.sessionLog;
+    commandLine_ = parseCommandLine(platform_.arguments, platform_.currentFolder);
+    selfCheckRunning_ = commandLine_.selfCheckRunning;
+    const std::filesystem::path root = plat::rootFolderOf(platform_.programPath);
+    scene_.root = root;
+    if (commandLine_.sessionLog) log.openSessionLog(root, commandLine_.whole);
+
+    switch (commandLine_.crashSwitch) {
+        case CrashSwitch::None: break;
+        case CrashSwitch::Crash:
+            log.logSessionState("crash check", "Crash report check");
+            platform_.simulateCrash();
+            return 3;
+        case CrashSwitch::Error:
+            log.logSessionState("error check", "Error log check");
+            log.logSessionError("simulated minor error (the game carried on)");
+            log.closeSessionLog(0);
+            return 0;
+        case CrashSwitch::Abort:
+            log.logSessionState("abort check", "Crash report check");
+            platform_.simulateAbort();
+            return 3;
+    }
+
+    scene_.levelPath = root / "GameData" / "PS1" / "CD" / "SECT11" / "L111LEV.MAP";
+    if (commandLine_.level) scene_.levelPath = *commandLine_.level;
+    if (const std::string missing = missingGameDataMessage(root); !missing.empty()) throw std::runtime_error(missing);
+
+    scene_.services.gameModes = &modes_;
+    scene_.services.makeAudioEngine = parts_.makeAudioEngine;
+    scene_.load(false);
+    screens_ = std::make_unique<SceneMenuScreens>(scene_);
+
+    if (!commandLine_.selfChecks.empty()) {
+        if (const std::optional<int> code = selfChecks().run(scene_, commandLine_)) return code;
+        throw std::runtime_error("This build has no self-check " + commandLine_.selfChecks.front());
+    }
+
+    Menu& menu = scene_.menu;
+    plat::Displays& displays = platform_.displays;
+    menu.services.enumerateMonitors = [&displays] { return enumerateMonitors(displays); };
+    menu.services.saveSlots = &progressSlotReader();
+    initMenu(menu, root, {});
+    scene_.replayRecording = true;
+    progress().loadAchievements(root / "decompilation" / "user" / "achievements.txt");
+    selfCheckRunning_ = false;
+    openMain(menu, false);
+    scene_.mission.briefShowing = 1;
+
+    openWindow();
+    if (!scene_.audio || !scene_.audio->start()) {
+        log.logSessionError("audio device could not start");
+        scene_.banner = {kAudioMessageTicks, L"Audio device could not start"};
+    }
+    window_->applyDisplayMode();
+    startRenderer();
+    platform_.window.show();
+    platform_.window.raise();
+
+    if (scene_.audio) {
+        scene_.audio->setVolumes(menu.sfx, menu.music);
+        scene_.audio->setHeadphoneMode(menu.headphoneAudio);
+    }
+    scene_.updateMusic();
+    if (scene_.audio) scene_.audio->setGameplayPaused(false);
+
+    scene_.moviesEnabled = true;
+    for (const std::string_view movie : kStartupMovies) scene_.queueMovie(std::string(movie));
+
+    gamepad_.bindings = kDefaultPadBindings;
+    if (!gamepad_.init()) {
+        scene_.banner = {kPadMessageTicks, L"Controller input could not start; keyboard/mouse are available"};
+    }
+
+    padCommands_ = std::make_unique<GamepadCommands>(scene_, *window_, gamepad_, *services_, platform_.ticks);
+    loop_ = std::make_unique<MainLoop>(
+        scene_, LoopPlatform{*window_, platform_.window, platform_.counter, platform_.ticks, log, gamepad_, *padCommands_},
+        LoopPlugins{coop(), replays(), progress()}, gpu_ != nullptr);
+    return std::nullopt;
+}
+
+void Program::openWindow() {
+    ShellPlatform shell{platform_.window, platform_.wallClock, {}};
+    if (parts_.drawSoftwareFrame) {
+        shell.drawSoftwareFrame = [this](Canvas& canvas) { parts_.drawSoftwareFrame(scene_, canvas); };
+    }
+    services_ = std::make_unique<ProgramShellServices>(scene_, std::move(shell), coop(), replays());
+
+    // Hidden until the display mode and the renderer are set up.
+    if (!platform_.window.create(kWindowTitle, kWindowWidth, kWindowHeight, true)) {
+        platform_.sessionLog.logSessionLine("The window system refused the window: " + platform_.window.error());
+        throw std::runtime_error("Cannot create window");
+    }
+    plat::SessionLog& log = platform_.sessionLog;
+    window_ = std::make_unique<MainWindow>(
+        scene_,
+        MainWindowPlatform{platform_.window, platform_.displays, platform_.ticks, platform_.wallClock,
+                           [&log](std::string_view text) { log.logSessionError(text); }},
+        *services_, painterSlot_);
+    services_->attach(*window_);
+}
+
+void Program::startRenderer() {
+    Menu& menu = scene_.menu;
+    const std::uint32_t backEnd = commandLine_.rendererChoice == kRendererFromSettings
+                                      ? menu.renderer
+                                      : static_cast<std::uint32_t>(commandLine_.rendererChoice);
+    if (backEnd < kSoftwareRenderer) {
+        if (parts_.makeGpuRenderer) {
+            gpu_ = parts_.makeGpuRenderer();
+            if (!gpu_->initBackend(scene_.root, backEnd, menu.vsync)) {
+                gpu_.reset();
+                platform_.sessionLog.logSessionError("GPU renderer unavailable (requested backend " +
+                                                     std::to_string(backEnd) + "); using software");
+                scene_.banner = {kGpuMessageTicks, L"GPU renderer unavailable; using software"};
+            }
+        } else {
+            platform_.sessionLog.logSessionLine("This build has no GPU renderer; drawing in software");
+        }
+    }
+    painter_ = parts_.makeFramePainter ? parts_.makeFramePainter(scene_, gpu_.get())
+                                       : std::make_unique<InterimPainter>(scene_);
+    painterSlot_.target = painter_.get();
+    if (gpu_) {
+        scene_.services.render = gpu_->sceneServices();
+        menu.msaaChoices = gpu_->msaaChoices();
+        menu.msaa = gpu_->chooseMsaa(menu.msaa);
+        gpu_->setTextureFiltering(menu.textureFiltering);
+    } else {
+        menu.msaaChoices = {0};
+        menu.msaa = 0;
+    }
+}
+
+int Program::shutdown() {
+    replays().finishRecording(scene_);
+    window_->restoreDisplaySettings();
+    painterSlot_.target = nullptr;
+    painter_.reset();
+    scene_.services.render = nullptr;
+    gpu_.reset();
+    window_->setMouseCapture(false);
+    platform_.sessionLog.closeSessionLog(0);
+    const int exitCode = window_->quitCode();
+    gamepad_.shutdown();
+    return exitCode;
+}
+
+void Program::writeFailureRecord(const std::exception& error) const {
+    const std::filesystem::path reports = scene_.root / "decompilation" / "reports";
+    std::error_code ignored;
+    std::filesystem::create_directories(reports, ignored);
+    std::ofstream(reports / "exploration_checks.json", std::ios::binary | std::ios::trunc) << "{\"status\":\"failed\"}\n";
+    std::ofstream(reports / "exploration-error.txt", std::ios::binary | std::ios::trunc) << error.what();
+}
+
+int Program::fail(const std::exception& error) {
+    if (selfCheckRunning_) {
+        writeFailureRecord(error);
+        return 1;
+    }
+    plat::SessionLog& log = platform_.sessionLog;
+    log.logSessionError(error.what());
+    log.closeSessionLog(1);
+    std::string text = error.what();
+    if (log.enabled()) text += kLogSavedSentence;
+    if (platform_.errorBox) platform_.errorBox(text);
+    return 1;
+}
+
+}  // namespace morvath::app

@@ -1,0 +1,29 @@
+#pragma once
+// What the start-up asks of the GPU renderer beyond drawing (which goes through the window's
+// FramePainter): bringing its back end up on the main window, the anti-aliasing it can offer,
+// and texture filtering. The program's factory makes one on the main window; none exists while
+// the software renderer draws.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "render/render_services.h"
+
+namespace morvath::app {
+
+class GpuRenderer {
+public:
+    virtual ~GpuRenderer() = default;
+    // Starts back end 0..2 (all mean OpenGL on this platform) with the vsync setting; false when
+    // it cannot, and the program then draws in software. May throw (a missing shader file).
+    virtual bool initBackend(const std::filesystem::path& root, std::uint32_t backEnd, bool vsync) = 0;
+    // The sample counts the graphics screen may offer, and the one used for a wanted count.
+    virtual std::vector<std::uint32_t> msaaChoices() const = 0;
+    virtual std::uint32_t chooseMsaa(std::uint32_t wanted) = 0;
+    virtual void setTextureFiltering(std::uint32_t filtering) = 0;
+    // What the Scene's level loads ask of the renderer (its texture cache); null for nothing.
+    virtual RenderServices* sceneServices() { return nullptr; }
+};
+
+}  // namespace morvath::app
