@@ -143,7 +143,6 @@ struct ProgramRig {
 
     explicit ProgramRig(bool withGameData = true) {
         if (withGameData) fixtures::writeGameData(root);
-        pads.plugIn();
         displays.displays = {plat::FakeDisplays::monitor(0, "Main", {0, 0, 1920, 1080}, true)};
         replays.scene = &scene;
     }

@@ -93,7 +93,20 @@ TEST(Utf8, WideTextBecomesUtf8AndUtf8BecomesUtf16Units) {
         {"cut short", "\xE2\x82", u"\uFFFD"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf16(c.utf8), c.expected) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(toUtf16(c.utf8), c.expected) << c.name;
+        // Wide text holds the same code points, a pair as one.
+        std::wstring wide;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            const char16_t unit = c.expected[i];
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                wide += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (c.expected[++i] - 0xDC00));
+            } else {
+                wide += static_cast<wchar_t>(unit);
+            }
+        }
+        EXPECT_EQ(toWide(c.utf8), wide) << c.name;
+    }
 }
 
 TEST(SystemFacts, SystemBlockLinesEndInCrlf) {
