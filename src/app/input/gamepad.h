@@ -48,6 +48,13 @@ struct GamepadState {
     std::uint32_t pressedActions = 0;
     std::uint64_t buttons = 0;  // bit n: button n; bits 32 and 33: the triggers
     std::uint64_t pressedButtons = 0;
+
+    // Sticks and buttons at rest, as for a pad that is not in use; the pad stays connected.
+    void clearInput() {
+        leftX = leftY = rightX = rightY = 0.0f;
+        actions = pressedActions = 0;
+        buttons = pressedButtons = 0;
+    }
 };
 
 // A stick's raw axes (-32768..32767) through the radial dead zone (clamped to 0..0.9): nothing

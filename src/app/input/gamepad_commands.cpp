@@ -48,12 +48,6 @@ constexpr FiringRumble kFiringRumble[5] = {
     {0.20, 0.40, 75}, {0.70, 0.65, 150}, {0.25, 0.40, 75}, {0.40, 0.55, 75}, {0.12, 0.20, 75},
 };
 
-void zero(GamepadState& state) {
-    state.leftX = state.leftY = state.rightX = state.rightY = 0.0f;
-    state.actions = state.pressedActions = 0;
-    state.buttons = state.pressedButtons = 0;
-}
-
 }  // namespace
 
 GamepadCommands::GamepadCommands(Scene& scene, MainWindow& window, Gamepad& gamepad, ShellServices& services,
@@ -92,7 +86,7 @@ void GamepadCommands::runGamepadPass(GamepadState& state, double dt, bool focuse
 
     const bool usable = focused && padOn(state.connected);
     if (!usable) {
-        zero(state);
+        state.clearInput();
         lookCarryYaw = lookCarryPitch = 0.0;
         grenadeLatch = false;
     }

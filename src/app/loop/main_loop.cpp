@@ -16,12 +16,6 @@ namespace vk = plat::vk;
 
 constexpr std::uint32_t kMovieSkipActions = padaction::kAccept | padaction::kBack | padaction::kPause;
 
-void zeroPad(GamepadState& pad) {
-    pad.leftX = pad.leftY = pad.rightX = pad.rightY = 0.0f;
-    pad.actions = pad.pressedActions = 0;
-    pad.buttons = pad.pressedButtons = 0;
-}
-
 }  // namespace
 
 MainLoop::MainLoop(Scene& scene, LoopPlatform platform, LoopPlugins plugins, bool gpuRenderer)
@@ -136,7 +130,7 @@ void MainLoop::playMovies(GamepadState& pad, double dt, bool focused) {
         scene_.moviePlayer.playing = false;  // the next pass closes it
     }
     // The pad belongs to the movie for the rest of the pass.
-    zeroPad(pad);
+    pad.clearInput();
     platform_.padCommands.grenadeLatch = false;
 }
 
