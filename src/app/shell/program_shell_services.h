@@ -1,10 +1,10 @@
 #pragma once
-// The program's answers to what the window asks of the neighbouring subsystems: the menus'
-// input and commands, photo captures, replay playback and co-op.
+// The program's answers to what the window asks of the neighbouring subsystems: the menus' input
+// and commands, photo captures, replay playback and co-op.
 //
-// INTERIM: the menu's input below is a stand-in until the front end's menu input and commands
-// are plugged in here: on the main screen Enter plays the level loaded at start-up, Escape goes
-// back a screen (and so closes the pause menu); everything else is ignored.
+// INTERIM: the menu commands below are a stand-in until the front end's command runner is plugged
+// in here. New campaign plays the level loaded at start-up, Resume closes the menu, the display
+// mode is applied and the window closed; every other command only plays its menu sound.
 
 #include <functional>
 
@@ -19,8 +19,8 @@
 namespace morvath::app {
 
 struct ShellPlatform {
-    plat::Window& window;                // its client size for photos
-    const plat::WallClock& wallClock;    // names photo files
+    plat::Window& window;              // its client size for photos
+    const plat::WallClock& wallClock;  // names photo files
     // Draws one software frame of the Scene (the frame composer); empty while there is none,
     // and a photo then fails with the player told so.
     std::function<void(Canvas&)> drawSoftwareFrame;
@@ -30,19 +30,19 @@ class ProgramShellServices final : public ShellServices {
 public:
     ProgramShellServices(Scene& scene, ShellPlatform platform, CoopPlugin& coop, ReplayPlugin& replays);
 
-    // The window whose keys and mouse capture the menu commands reset; set once it exists.
+    // The window the menu commands act on (its keys, the mouse, the display mode); set once it
+    // exists.
     void attach(MainWindow& window) { window_ = &window; }
 
     MenuCommand menuHandleKey(std::uint32_t virtualKey) override;
-    void menuTypeChar(char16_t) override {}
-    bool menuHover(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return false; }
-    MenuCommand menuClick(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return 0; }
+    void menuTypeChar(char16_t character) override;
+    bool menuHover(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    MenuCommand menuClick(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    void menuAssignPadButton(std::uint32_t code) override;
     void runMenuCommand(MenuCommand command) override;
     void capturePhoto() override;
     void endReplayPlayback() override { replays_.endPlayback(); }
     void confirmCoopStart() override { coop_.confirmStart(); }
-
-    static constexpr MenuCommand kPlayLoadedLevel = 1;
 
 private:
     Scene& scene_;

@@ -138,6 +138,36 @@ TEST(ProgramStart, TheInteractiveGameStartsOnTheMainMenuWithTheStartUpMoviesQueu
     EXPECT_EQ(rig.scene.services.gameModes->encodePassword(snapshot), encodePassword(snapshot));
 }
 
+TEST(ProgramStart, TheMenuTakesTheKeysAndStartsTheGameOnTheLoadedLevel) {
+    ProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_FALSE(program.start());
+    ASSERT_TRUE(program.pass());
+    rig.window.push(plat::Event::keyDown(13));  // Start
+    rig.window.push(plat::Event::keyUp(13));
+    rig.advance(0.02);
+    ASSERT_TRUE(program.pass());
+    EXPECT_EQ(rig.scene.menu.screen, "new-difficulty");
+    rig.window.push(plat::Event::keyDown(13));  // the selected difficulty
+    rig.advance(0.02);
+    ASSERT_TRUE(program.pass());
+    EXPECT_FALSE(rig.scene.menu.menuOpen);
+    EXPECT_TRUE(rig.scene.menu.gameInProgress);
+    EXPECT_TRUE(program.mainWindow()->mouseCaptured());
+    EXPECT_EQ(rig.scene.mission.briefShowing, 1) << "the mission brief comes first";
+
+    rig.window.push(plat::Event::keyDown(13));  // past the brief
+    rig.advance(0.02);
+    ASSERT_TRUE(program.pass());
+    ASSERT_EQ(rig.scene.mission.briefShowing, 0);
+    const std::uint32_t steps = program.loop()->fixedSteps();
+    for (int i = 0; i < 30; ++i) {
+        rig.advance(1.0 / 30.0);
+        ASSERT_TRUE(program.pass());
+    }
+    EXPECT_GE(program.loop()->fixedSteps() - steps, 29u) << "the level runs";
+}
+
 TEST(ProgramStart, TheRendererComesFromTheCommandLineOrTheSettings) {
     struct Case {
         const char* name;
