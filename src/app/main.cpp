@@ -13,6 +13,7 @@
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/diagnostics/session_log.h"
 #include "platform/input/sdl_pad_source.h"
+#include "platform/system/child_process.h"
 #include "platform/system/clock.h"
 #include "platform/system/local_time.h"
 #include "platform/system/process.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     const auto ticks = std::make_shared<plat::SteadyMillisecondClock>();
     const plat::SteadySecondsClock counter;
     const plat::HostWallClock wallClock;
+    plat::HostChildLauncher desktop;
     // The software picture is shown on the window's own surface until the GPU renderer takes it.
     const std::unique_ptr<plat::SdlWindow> window = plat::makeSdlWindow();
     const std::unique_ptr<plat::Displays> displays = plat::makeSdlDisplays();
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
         .counter = counter,
         .ticks = *ticks,
         .wallClock = wallClock,
+        .desktop = &desktop,
         .errorBox = [](std::string_view text) { plat::showErrorBox(app::kErrorBoxCaption, text); },
         .simulateCrash = writeThroughNullPointer,
         .simulateAbort = [] { std::abort(); },

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 #include "app/startup/command_line.h"
 #include "scene/scene.h"
@@ -34,11 +35,18 @@ public:
                            bool /*grenade*/) {}
     // The host's start key in a loaded co-op level.
     virtual void confirmStart() {}
+    // The lobby's menu commands (hosting, joining, ready, leaving, the invitation); true when it
+    // carried the command out.
+    virtual bool lobbyAction(std::uint32_t /*menuCommand*/) { return false; }
 };
 
 class ReplayPlugin {
 public:
     virtual ~ReplayPlugin() = default;
+    // Starts playing a recorded replay (the replay list's Watch); throws when it cannot.
+    virtual void startPlayback(const std::filesystem::path& /*replay*/) {
+        throw std::runtime_error("Replay playback is not available");
+    }
     // While a replay plays: applies its frames for `dt` on its own clock, kept in `accumulator`,
     // and sets the Scene's interpolation. May throw on damaged data; the loop then ends playback.
     virtual void advancePlayback(double /*dt*/, double& /*accumulator*/) {}

@@ -58,6 +58,7 @@ public:
     void setTextureFiltering(std::uint32_t filtering) override {
         calls_.push_back("setTextureFiltering " + std::to_string(filtering));
     }
+    void setVsync(bool on) override { calls_.push_back(on ? "setVsync on" : "setVsync off"); }
 
 private:
     CallLog& calls_;

@@ -1,14 +1,12 @@
 #pragma once
-// The program's answers to what the window asks of the neighbouring subsystems: the menus' input
-// and commands, photo captures, replay playback and co-op.
-//
-// INTERIM: the menu commands below are a stand-in until the front end's command runner is plugged
-// in here. New campaign plays the level loaded at start-up, Resume closes the menu, the display
-// mode is applied and the window closed; every other command only plays its menu sound.
+// The program's answers to what the window asks of the neighbouring subsystems: the menu's input
+// and commands (the front end's, over the program's command host), photo captures, replay
+// playback and co-op.
 
 #include <functional>
 
 #include "app/program_plugins.h"
+#include "app/shell/menu_command_host.h"
 #include "app/window/main_window.h"
 #include "app/window/shell_services.h"
 #include "platform/system/local_time.h"
@@ -28,11 +26,8 @@ struct ShellPlatform {
 
 class ProgramShellServices final : public ShellServices {
 public:
-    ProgramShellServices(Scene& scene, ShellPlatform platform, CoopPlugin& coop, ReplayPlugin& replays);
-
-    // The window the menu commands act on (its keys, the mouse, the display mode); set once it
-    // exists.
-    void attach(MainWindow& window) { window_ = &window; }
+    ProgramShellServices(Scene& scene, ShellPlatform platform, ProgramMenuHost& commands, CoopPlugin& coop,
+                         ReplayPlugin& replays);
 
     MenuCommand menuHandleKey(std::uint32_t virtualKey) override;
     void menuTypeChar(char16_t character) override;
@@ -47,9 +42,9 @@ public:
 private:
     Scene& scene_;
     ShellPlatform platform_;
+    ProgramMenuHost& commands_;
     CoopPlugin& coop_;
     ReplayPlugin& replays_;
-    MainWindow* window_ = nullptr;
 };
 
 }  // namespace morvath::app

@@ -136,20 +136,20 @@ void Program::openWindow() {
     if (parts_.drawSoftwareFrame) {
         shell.drawSoftwareFrame = [this](Canvas& canvas) { parts_.drawSoftwareFrame(scene_, canvas); };
     }
-    services_ = std::make_unique<ProgramShellServices>(scene_, std::move(shell), coop(), replays());
+    plat::SessionLog& log = platform_.sessionLog;
+    const auto sessionError = [&log](std::string_view text) { log.logSessionError(text); };
+    commands_ = std::make_unique<ProgramMenuHost>(coop(), replays(), platform_.desktop, sessionError);
+    services_ = std::make_unique<ProgramShellServices>(scene_, std::move(shell), *commands_, coop(), replays());
 
     // Hidden until the display mode and the renderer are set up.
     if (!platform_.window.create(kWindowTitle, kWindowWidth, kWindowHeight, true)) {
         platform_.sessionLog.logSessionLine("The window system refused the window: " + platform_.window.error());
         throw std::runtime_error("Cannot create window");
     }
-    plat::SessionLog& log = platform_.sessionLog;
     window_ = std::make_unique<MainWindow>(
-        scene_,
-        MainWindowPlatform{platform_.window, platform_.displays, platform_.ticks, platform_.wallClock,
-                           [&log](std::string_view text) { log.logSessionError(text); }},
+        scene_, MainWindowPlatform{platform_.window, platform_.displays, platform_.ticks, platform_.wallClock, sessionError},
         *services_, painterSlot_);
-    services_->attach(*window_);
+    commands_->attach(window_.get());
 }
 
 void Program::startRenderer() {
@@ -173,6 +173,7 @@ void Program::startRenderer() {
     painter_ = parts_.makeFramePainter ? parts_.makeFramePainter(scene_, gpu_.get())
                                        : std::make_unique<InterimPainter>(scene_);
     painterSlot_.target = painter_.get();
+    commands_->setGpuRenderer(gpu_.get());
     if (gpu_) {
         scene_.services.render = gpu_->sceneServices();
         menu.msaaChoices = gpu_->msaaChoices();
@@ -190,6 +191,7 @@ int Program::shutdown() {
     painterSlot_.target = nullptr;
     painter_.reset();
     scene_.services.render = nullptr;
+    commands_->setGpuRenderer(nullptr);
     gpu_.reset();
     window_->setMouseCapture(false);
     platform_.sessionLog.closeSessionLog(0);

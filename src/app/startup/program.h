@@ -24,6 +24,7 @@
 #include "app/input/gamepad_commands.h"
 #include "app/loop/main_loop.h"
 #include "app/program_plugins.h"
+#include "app/shell/menu_command_host.h"
 #include "app/shell/program_shell_services.h"
 #include "app/startup/command_line.h"
 #include "app/window/frame_painter.h"
@@ -34,6 +35,7 @@
 #include "modes/mode_services.h"
 #include "platform/diagnostics/session_log.h"
 #include "platform/input/pad_source.h"
+#include "platform/system/child_process.h"
 #include "platform/system/clock.h"
 #include "platform/system/local_time.h"
 #include "platform/window/displays.h"
@@ -59,6 +61,8 @@ struct ProgramPlatform {
     const plat::SecondsClock& counter;   // frames
     const plat::MillisecondClock& ticks;  // the Scene's clock: the log's heartbeat, pad repeats, the brief
     const plat::WallClock& wallClock;
+    // Starts the desktop's file manager on a folder; null: folders cannot be opened.
+    plat::ChildLauncher* desktop = nullptr;
     // Shows the text in an error box captioned kErrorBoxCaption.
     std::function<void(std::string_view text)> errorBox;
     // The crash-report switches' faults: a write through a null pointer, and an abort.
@@ -152,6 +156,7 @@ private:
     PainterSlot painterSlot_;
     std::unique_ptr<GpuRenderer> gpu_;
     std::unique_ptr<FramePainter> painter_;
+    std::unique_ptr<ProgramMenuHost> commands_;
     std::unique_ptr<ProgramShellServices> services_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<GamepadCommands> padCommands_;

@@ -22,6 +22,7 @@ public:
     virtual std::vector<std::uint32_t> msaaChoices() const = 0;
     virtual std::uint32_t chooseMsaa(std::uint32_t wanted) = 0;
     virtual void setTextureFiltering(std::uint32_t filtering) = 0;
+    virtual void setVsync(bool on) = 0;
     // What the Scene's level loads ask of the renderer (its texture cache); null for nothing.
     virtual RenderServices* sceneServices() { return nullptr; }
 };

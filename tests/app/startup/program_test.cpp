@@ -138,7 +138,7 @@ TEST(ProgramStart, TheInteractiveGameStartsOnTheMainMenuWithTheStartUpMoviesQueu
     EXPECT_EQ(rig.scene.services.gameModes->encodePassword(snapshot), encodePassword(snapshot));
 }
 
-TEST(ProgramStart, TheMenuTakesTheKeysAndStartsTheGameOnTheLoadedLevel) {
+TEST(ProgramStart, TheMenuTakesTheKeysAndStartsANewCampaign) {
     ProgramRig rig;
     Program& program = rig.program();
     ASSERT_FALSE(program.start());
