@@ -116,5 +116,7 @@ void sceneTickBusyLevel(benchmark::State& state) {
     state.counters["lifts"] = static_cast<double>(level.scene->logic.lifts.size());
 }
 BENCHMARK(sceneTickBusyLevel);
+// A fixed count of ticks, for instruction counts under callgrind that compare between builds.
+BENCHMARK(sceneTickBusyLevel)->Iterations(1000);
 
 }  // namespace
