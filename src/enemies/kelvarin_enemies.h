@@ -20,6 +20,7 @@
 #include "enemies/sprites/sprite_image.h"
 #include "original/image/player_control_memory.h"
 #include "original/player/player_movement.h"
+#include "original/projectiles/enemy_hit_index.h"
 #include "original/runtime/hook_chain.h"
 
 namespace morvath {
@@ -279,6 +280,8 @@ public:
         std::vector<std::uint32_t> liveShotNumbers;
     };
     TickScratch scratch;
+    // The projectile pass's index of the enemies by place, kept so a tick allocates nothing.
+    original::EnemyHitIndex hitIndex;
 
 private:
     // The filter between the projectile layer and the player damage layer: the acid and

@@ -138,7 +138,8 @@ void KelvarinEnemies::tickProjectiles() {
             if (!begin) runQueuedBlasts();
         };
     }
-    updateProjectiles(image, PlayerFireLayout::kProjectileScratch, hooks, true, arenaRules ? arenaReport : projectileHitHook);
+    updateProjectiles(image, PlayerFireLayout::kProjectileScratch, hooks, true, arenaRules ? arenaReport : projectileHitHook,
+                      &hitIndex);
 
     // 6. Shot numbers live while one of their records does.
     if (!shotIds.empty()) {

@@ -25,12 +25,14 @@ void PlayerControlMemory::readBytes(std::uint32_t offset, std::span<std::uint8_t
 
 void PlayerControlMemory::writeBytes(std::uint32_t offset, std::span<const std::uint8_t> bytes) const {
     const auto inside = bytesInside(*this, offset, bytes.size());
+    watch(offset, inside);
     if (inside > 0) std::copy_n(bytes.begin(), inside, data + offset);
     if (inside < bytes.size()) throwOutsideMappedImage();
 }
 
 void PlayerControlMemory::fill(std::uint32_t offset, std::uint32_t count, std::uint8_t value) const {
     const auto inside = bytesInside(*this, offset, count);
+    watch(offset, inside);
     if (inside > 0) std::fill_n(data + offset, inside, value);
     if (inside < count) throwOutsideMappedImage();
 }

@@ -14,6 +14,27 @@ inline constexpr std::uint32_t kMappedImageSize = 0x800000;
 
 [[noreturn]] void throwOutsideMappedImage();
 
+// Writes that land on the enemy records (the pool at 0x300000) or on their active-list head,
+// counted per thread. An index built from the enemy records (the projectile hit test keeps one
+// for the length of a projectile pass) stays exact while this count stands still, whatever ran in
+// between; the count costs a compare per write.
+struct EnemyRecordWatch {
+    static constexpr std::uint32_t kPool = 0x300000;
+    static constexpr std::uint32_t kPoolBytes = 128 * 208;
+    static constexpr std::uint32_t kActiveHead = 2319840;  // u32
+
+    // True when [offset, offset + width) touches a watched byte.
+    static constexpr bool touches(std::uint32_t offset, std::uint64_t width) {
+        const std::uint64_t end = static_cast<std::uint64_t>(offset) + width;
+        return (end > kPool && offset < kPool + kPoolBytes) || (end > kActiveHead && offset < kActiveHead + 4);
+    }
+    // True when [offset, offset + width) lies wholly inside the pool.
+    static constexpr bool insidePool(std::uint32_t offset, std::uint64_t width) {
+        return offset >= kPool && static_cast<std::uint64_t>(offset) + width <= kPool + kPoolBytes;
+    }
+};
+inline thread_local std::uint64_t enemyRecordWrites = 0;
+
 // A view of the mapped image: a byte pointer and a size, copied by value into every routine.
 // Every access is little-endian and checked against the size in 64 bits, so offsets never wrap.
 struct PlayerControlMemory {
@@ -39,12 +60,14 @@ struct PlayerControlMemory {
 
     void write8(std::uint32_t offset, std::uint8_t value) const {
         check(offset, 1);
+        watch(offset, 1);
         data[offset] = value;
     }
 
     // One byte inside (offset = size - 1): the low byte is stored, then the call throws.
     void write16(std::uint32_t offset, std::uint16_t value) const {
         if (fits(offset, 2)) {
+            watch(offset, 2);
             data[offset] = static_cast<std::uint8_t>(value);
             data[offset + 1] = static_cast<std::uint8_t>(value >> 8);
             return;
@@ -56,6 +79,7 @@ struct PlayerControlMemory {
     // Straddling the end: every byte inside is stored in ascending order, then the call throws.
     void write32(std::uint32_t offset, std::uint32_t value) const {
         if (fits(offset, 4)) {
+            watch(offset, 4);
             const std::uint32_t stored = hostToImage(value);
             std::memcpy(data + offset, &stored, 4);
             return;
@@ -81,6 +105,9 @@ struct PlayerControlMemory {
     }
     void check(std::uint32_t offset, std::uint64_t width) const {
         if (!fits(offset, width)) throwOutsideMappedImage();
+    }
+    static void watch(std::uint32_t offset, std::uint64_t width) {
+        if (EnemyRecordWatch::touches(offset, width)) ++enemyRecordWrites;
     }
 
     // The image is little-endian; on a little-endian host (every target) this is no work.

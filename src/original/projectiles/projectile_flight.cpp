@@ -5,6 +5,7 @@
 
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"
+#include "original/projectiles/enemy_hit_index.h"
 #include "original/projectiles/projectile_impacts.h"
 #include "original/projectiles/projectile_pool.h"
 #include "original/projectiles/projectile_record.h"
@@ -33,8 +34,10 @@ bool modeFlag(PlayerControlMemory mem) { return mem.read8(layout::kNonCampaignMo
 // One record's turn, with the pass's chain and grid.
 class Turn {
 public:
-    Turn(PlayerControlMemory mem, const OriginalHook& hooks, const ImageGrid& grid, std::uint32_t record)
-        : mem_(mem), hooks_(hooks), grid_(grid), r_(mem, record), pos_(r_.position()), vel_(r_.velocity()) {}
+    Turn(PlayerControlMemory mem, const OriginalHook& hooks, const ImageGrid& grid, std::uint32_t record,
+         EnemyHitIndex* index)
+        : mem_(mem), hooks_(hooks), grid_(grid), index_(index), r_(mem, record), pos_(r_.position()),
+          vel_(r_.velocity()) {}
 
     void run(bool sweep);
 
@@ -42,6 +45,7 @@ private:
     PlayerControlMemory mem_;
     const OriginalHook& hooks_;
     const ImageGrid& grid_;
+    EnemyHitIndex* index_;
     ProjectileRecordView r_;
     ProjectileVectorView pos_;
     ProjectileVectorView vel_;
@@ -76,7 +80,7 @@ private:
         playSound(sound);
     }
     bool levelImpact() const { return projectileLevelImpact(mem_, address(), hooks_) != 0; }
-    bool hitsEnemy(bool aimed) const { return projectileHitsEnemy(mem_, address(), hooks_, aimed) != 0; }
+    bool hitsEnemy(bool aimed) const { return projectileHitsEnemy(mem_, address(), hooks_, aimed, index_) != 0; }
     bool hitsPlayer() const { return projectileHitsPlayer(mem_, address(), hooks_) != 0; }
 
     // vy becomes -2 when it is 4, otherwise it falls by 4.
@@ -346,7 +350,8 @@ bool locateProjectileCell(PlayerControlMemory mem, std::uint32_t record) {
 }
 
 void updateProjectiles(PlayerControlMemory mem, std::uint32_t task, const OriginalHook& hooks, bool sweep,
-                       const ProjectileReport& report) {
+                       const ProjectileReport& report, EnemyHitIndex* index) {
+    if (index != nullptr) index->reset();
     if (mem.read32(layout::kProjectileActiveHead) != 0 && (mem.read8(F::kRenderGate) & F::kObjectsMove) != 0) {
         const std::uint32_t passes = modeFlag(mem) ? 2 : 1;
         for (std::uint32_t i = 0; i < passes; ++i) {
@@ -360,7 +365,7 @@ void updateProjectiles(PlayerControlMemory mem, std::uint32_t task, const Origin
             // Read after the report, so the walk follows whatever successor the record has now.
             const std::uint32_t next = ProjectileRecordView(mem, record).next();
             try {
-                Turn(mem, hooks, grid, record).run(sweep);
+                Turn(mem, hooks, grid, record, index).run(sweep);
             } catch (...) {
                 if (report) report(record, false);
                 throw;

@@ -13,6 +13,8 @@
 
 namespace morvath::original {
 
+class EnemyHitIndex;
+
 // Told about each record before (starting = true) and after its turn, also when the turn throws.
 using ProjectileReport = std::function<void(std::uint32_t record, bool starting)>;
 
@@ -34,8 +36,9 @@ bool locateProjectileCell(PlayerControlMemory mem, std::uint32_t record);
 
 // kRoutineUpdateProjectiles: one tick of every active record. `task` is the running TaskRecord, whose next
 // link becomes the scheduler cursor at the end. With `sweep` the player's shots test the level
-// and the enemies in sub-steps of at most 64 units along their path.
+// and the enemies in sub-steps of at most 64 units along their path. An `index` (storage the
+// caller keeps) spares the enemy tests most of their list walks; the results are the same.
 void updateProjectiles(PlayerControlMemory mem, std::uint32_t task, const OriginalHook& hooks, bool sweep,
-                       const ProjectileReport& report);
+                       const ProjectileReport& report, EnemyHitIndex* index = nullptr);
 
 }  // namespace morvath::original

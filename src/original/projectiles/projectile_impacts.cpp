@@ -1,5 +1,6 @@
 #include "original/projectiles/projectile_impacts.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"
 #include "original/level/object_record.h"
+#include "original/projectiles/enemy_hit_index.h"
 #include "original/projectiles/projectile_record.h"
 #include "original/runtime/random_state.h"
 
@@ -211,84 +213,155 @@ PlayerControlResult projectileHitsPlayer(PlayerControlMemory mem, std::uint32_t 
     return kHit;
 }
 
-PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks,
-                                        bool aimed) {
-    const ProjectileRecordView r(mem, record);
-    const std::uint8_t type = r.type();
-    const bool mode = modeFlagSet(mem);
-    if (r.harmless() != 0 || (type == 10 && mode)) return 0;
+namespace {
 
-    std::int32_t baseDamage = r.damage();
-    if (r.life() >= (r.initialLife() >> 1)) baseDamage *= 2;
-    const std::uint16_t visibility = mem.read16(r.cell() + GridCellLayout::kVisibility);
-    const int shift = type == ProjectileType::kShotgunShot ? 1 : 0;
-    const auto pos = r.position();
-    const std::int32_t px = mem.readI16(layout::kPlayerPosition);
-    const std::int32_t py = mem.readI16(layout::kPlayerPosition + 2);
-    const std::int32_t pz = mem.readI16(layout::kPlayerPosition + 4);
+// One projectile's test against the enemies: what the test reads once, and the test of one enemy.
+class EnemyHitTest {
+public:
+    enum class Outcome { Miss, Hit, HitAndStop };
 
-    PlayerControlResult result = 0;
-    std::uint32_t n = 0;
-    for (std::uint32_t address = mem.read32(layout::kEnemyActiveHead); address != 0; ++n) {
+    EnemyHitTest(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks, bool aimed)
+        : mem_(mem), record_(record), hooks_(hooks), aimed_(aimed), r_(mem, record), type_(r_.type()),
+          mode_(modeFlagSet(mem)), pos_(mem, 0) {}
+
+    // False when the record takes no part (harmless, or type 10 under the mode rules); else reads
+    // what every enemy's test shares.
+    bool start() {
+        if (r_.harmless() != 0 || (type_ == 10 && mode_)) return false;
+        baseDamage_ = r_.damage();
+        if (r_.life() >= (r_.initialLife() >> 1)) baseDamage_ *= 2;
+        visibility_ = mem_.read16(r_.cell() + GridCellLayout::kVisibility);
+        shift_ = type_ == ProjectileType::kShotgunShot ? 1 : 0;
+        pos_ = r_.position();
+        px_ = mem_.readI16(layout::kPlayerPosition);
+        py_ = mem_.readI16(layout::kPlayerPosition + 2);
+        pz_ = mem_.readI16(layout::kPlayerPosition + 4);
+        return true;
+    }
+
+    bool mode() const { return mode_; }
+    const ProjectileVectorView& position() const { return pos_; }
+
+    // The enemy at `address`, position n on the active list.
+    Outcome test(const EnemyRecord& e, std::uint32_t n) const;
+
+private:
+    PlayerControlMemory mem_;
+    std::uint32_t record_;
+    const OriginalHook& hooks_;
+    bool aimed_;
+    ProjectileRecordView r_;
+    std::uint8_t type_;
+    bool mode_;
+    std::int32_t baseDamage_ = 0;
+    std::uint16_t visibility_ = 0;
+    int shift_ = 0;
+    ProjectileVectorView pos_;
+    std::int32_t px_ = 0, py_ = 0, pz_ = 0;
+};
+
+EnemyHitTest::Outcome EnemyHitTest::test(const EnemyRecord& e, std::uint32_t n) const {
+    const PlayerControlMemory mem = mem_;
+    if (e.isKind(EnemyKind::Queen) && e.recoveryTimer() == 0xFFFF) return Outcome::Miss;
+
+    const std::uint32_t slot = IL::kModeSlots + IL::kModeSlotSize * n;
+    if (mode_) {
+        if (mem.read32(slot + IL::kModeSlotWord) == 0xFFFFFFFF ||
+            mem.read32(slot + IL::kModeSlotOwner) == mem.read32(IL::kModeOwner) ||
+            mem.readI16(slot + IL::kModeSlotState) == 10) {
+            return Outcome::Miss;
+        }
+    } else {
+        if (e.aiState() > static_cast<std::uint8_t>(EnemyAiState::LastAlive)) return Outcome::Miss;
+        if (!aimed_ && (visibility_ & mem.read16(e.cell() + GridCellLayout::kVisibility)) == 0) return Outcome::Miss;
+    }
+    if (e.x() == -1 && e.z() == -1) return Outcome::Miss;
+
+    const std::int64_t ex = mode_ ? mem.readI32(slot + IL::kModeSlotX) : e.x();
+    const std::int64_t ez = mode_ ? mem.readI32(slot + IL::kModeSlotZ) : e.z();
+    const std::int64_t dx = std::llabs(pos_.x() - ex);
+    const std::int64_t dz = std::llabs(pos_.z() - ez);
+    const std::int32_t dyRaw = pos_.y() - e.y();
+    const std::int32_t dyAbs = mode_ ? 0 : static_cast<std::uint16_t>(std::abs(dyRaw));
+    const std::int32_t extentY = static_cast<std::int16_t>(e.bodyHeight());
+    bool verticalMiss;
+    if (aimed_ && !mode_ && e.isKind(EnemyKind::Colonist)) {
+        verticalMiss = dyRaw >= 1024 || -extentY >= dyRaw;
+    } else {
+        verticalMiss = dyAbs >= (extentY << shift_);
+    }
+    const std::int32_t halfX = static_cast<std::int16_t>(e.halfWidthX());
+    const std::int32_t halfZ = static_cast<std::int16_t>(e.halfWidthZ());
+    if (!(dx < (halfX << shift_) && dz < (halfZ << shift_) && !verticalMiss)) return Outcome::Miss;
+    // An aimed shot never reaches enemies 5100 or more ahead of the eye along the view. Both
+    // tests only skip, so the far dearer range cut runs only for an enemy the box test hit.
+    if (aimed_ && aheadOfEye(mem, e.x() - px_, e.y() - py_ - 768, e.z() - pz_) >= 5100.0) return Outcome::Miss;
+
+    mem.write8(IL::kLastHitEnemy, static_cast<std::uint8_t>(n));
+    std::int32_t damage = baseDamage_;
+    if (isThrownExplosive(type_)) {
+        if (mode_) {
+            damageEnemy(mem, e.address(), 1024, -1, hooks_);
+            enemyHitReaction(mem, e.address(), record_, hooks_);
+            return Outcome::HitAndStop;
+        }
+        if (!e.isKind(EnemyKind::Queen)) damage = e.health();
+    }
+    const std::int16_t healthBefore = e.health();
+    damageEnemy(mem, e.address(), static_cast<std::int16_t>(damage), isThrownExplosive(type_) ? -1 : 0, hooks_);
+    if (type_ == ProjectileType::kFlame && healthBefore > 0 && e.health() < 1) {
+        PlayerControlMemory view = mem;
+        hooks_(view, kRoutineReportFlameKill, e.address(), 0, 0);
+    }
+    enemyHitReaction(mem, e.address(), record_, hooks_);
+    // Shotgun and autogun shots go on through the remaining enemies.
+    if (type_ != ProjectileType::kShotgunShot && type_ != ProjectileType::kAutogunShot) return Outcome::HitAndStop;
+    return Outcome::Hit;
+}
+
+// The test of every enemy from `address` (list position n) to the end of the list.
+PlayerControlResult walkEnemies(const EnemyHitTest& test, PlayerControlMemory mem, std::uint32_t address,
+                                std::uint32_t n, PlayerControlResult result) {
+    for (; address != 0; ++n) {
         const EnemyRecord e(mem, address);
         address = e.next();
-        if (e.isKind(EnemyKind::Queen) && e.recoveryTimer() == 0xFFFF) continue;
-
-        const std::uint32_t slot = IL::kModeSlots + IL::kModeSlotSize * n;
-        if (mode) {
-            if (mem.read32(slot + IL::kModeSlotWord) == 0xFFFFFFFF ||
-                mem.read32(slot + IL::kModeSlotOwner) == mem.read32(IL::kModeOwner) ||
-                mem.readI16(slot + IL::kModeSlotState) == 10) {
-                continue;
-            }
-        } else {
-            if (e.aiState() > static_cast<std::uint8_t>(EnemyAiState::LastAlive)) continue;
-            if (!aimed && (visibility & mem.read16(e.cell() + GridCellLayout::kVisibility)) == 0) continue;
+        switch (test.test(e, n)) {
+            case EnemyHitTest::Outcome::Miss: break;
+            case EnemyHitTest::Outcome::Hit: result = kHit; break;
+            case EnemyHitTest::Outcome::HitAndStop: return kHit;
         }
-        if (e.x() == -1 && e.z() == -1) continue;
-
-        const std::int64_t ex = mode ? mem.readI32(slot + IL::kModeSlotX) : e.x();
-        const std::int64_t ez = mode ? mem.readI32(slot + IL::kModeSlotZ) : e.z();
-        const std::int64_t dx = std::llabs(pos.x() - ex);
-        const std::int64_t dz = std::llabs(pos.z() - ez);
-        const std::int32_t dyRaw = pos.y() - e.y();
-        const std::int32_t dyAbs = mode ? 0 : static_cast<std::uint16_t>(std::abs(dyRaw));
-        const std::int32_t extentY = static_cast<std::int16_t>(e.bodyHeight());
-        bool verticalMiss;
-        if (aimed && !mode && e.isKind(EnemyKind::Colonist)) {
-            verticalMiss = dyRaw >= 1024 || -extentY >= dyRaw;
-        } else {
-            verticalMiss = dyAbs >= (extentY << shift);
-        }
-        const std::int32_t halfX = static_cast<std::int16_t>(e.halfWidthX());
-        const std::int32_t halfZ = static_cast<std::int16_t>(e.halfWidthZ());
-        if (!(dx < (halfX << shift) && dz < (halfZ << shift) && !verticalMiss)) continue;
-        // An aimed shot never reaches enemies 5100 or more ahead of the eye along the view. Both
-        // tests only skip, so the far dearer range cut runs only for an enemy the box test hit.
-        if (aimed && aheadOfEye(mem, e.x() - px, e.y() - py - 768, e.z() - pz) >= 5100.0) continue;
-
-        mem.write8(IL::kLastHitEnemy, static_cast<std::uint8_t>(n));
-        std::int32_t damage = baseDamage;
-        if (isThrownExplosive(type)) {
-            if (mode) {
-                damageEnemy(mem, e.address(), 1024, -1, hooks);
-                enemyHitReaction(mem, e.address(), record, hooks);
-                return kHit;
-            }
-            if (!e.isKind(EnemyKind::Queen)) damage = e.health();
-        }
-        const std::int16_t healthBefore = e.health();
-        damageEnemy(mem, e.address(), static_cast<std::int16_t>(damage), isThrownExplosive(type) ? -1 : 0, hooks);
-        if (type == ProjectileType::kFlame && healthBefore > 0 && e.health() < 1) {
-            PlayerControlMemory view = mem;
-            hooks(view, kRoutineReportFlameKill, e.address(), 0, 0);
-        }
-        enemyHitReaction(mem, e.address(), record, hooks);
-        result = kHit;
-        // Shotgun and autogun shots go on through the remaining enemies.
-        if (type != ProjectileType::kShotgunShot && type != ProjectileType::kAutogunShot) return kHit;
     }
     return result;
+}
+
+}  // namespace
+
+PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks,
+                                        bool aimed, EnemyHitIndex* index) {
+    EnemyHitTest test(mem, record, hooks, aimed);
+    if (!test.start()) return 0;
+
+    // With an index, only the enemies near the shot are tested; every other one would miss. The
+    // first hit runs routines that may change anything, so the rest of the list is walked.
+    const ProjectileVectorView& pos = test.position();
+    if (index != nullptr && !test.mode() && mem.fits(pos.address(), ProjectileVectorLayout::kSize)) {
+        std::array<EnemyHitIndex::Entry, EnemyRecordLayout::kPoolCount> near;
+        const int count = index->near(mem, pos.x(), pos.z(), near);
+        if (count >= 0) {
+            for (int k = 0; k < count; ++k) {
+                const EnemyRecord e(mem, near[static_cast<std::size_t>(k)].address);
+                const std::uint32_t next = e.next();
+                const std::uint32_t n = near[static_cast<std::size_t>(k)].listPosition;
+                switch (test.test(e, n)) {
+                    case EnemyHitTest::Outcome::Miss: break;
+                    case EnemyHitTest::Outcome::Hit: return walkEnemies(test, mem, next, n + 1, kHit);
+                    case EnemyHitTest::Outcome::HitAndStop: return kHit;
+                }
+            }
+            return 0;
+        }
+    }
+    return walkEnemies(test, mem, mem.read32(layout::kEnemyActiveHead), 0, 0);
 }
 
 void enemyHitReaction(PlayerControlMemory mem, std::uint32_t enemy, std::uint32_t record, const OriginalHook& hooks) {

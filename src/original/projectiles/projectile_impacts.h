@@ -13,6 +13,8 @@
 
 namespace morvath::original {
 
+class EnemyHitIndex;
+
 // Image words the hit tests read and write besides the records.
 struct ImpactLayout {
     static constexpr std::uint32_t kLastHitEnemy = 2319128;        // u8: list position of the enemy last hit
@@ -48,8 +50,10 @@ void projectileImpactMark(PlayerControlMemory mem, std::uint32_t record, const O
 // The tests: 0xFFFFFFFF on a hit, else 0.
 PlayerControlResult projectileCellImpact(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks);
 PlayerControlResult projectileLevelImpact(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks);
+// With `index` (kept for the length of a projectile pass) only the enemies near the shot are
+// tested where that gives the same answer as testing every one.
 PlayerControlResult projectileHitsEnemy(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks,
-                                        bool aimed);
+                                        bool aimed, EnemyHitIndex* index = nullptr);
 PlayerControlResult projectileHitsPlayer(PlayerControlMemory mem, std::uint32_t record, const OriginalHook& hooks);
 
 // The effect request for an enemy the record hit.
