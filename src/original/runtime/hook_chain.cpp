@@ -1,67 +1,81 @@
 #include "original/runtime/hook_chain.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 namespace morvath::original {
 
-HookLayer::HookLayer(std::span<const HookEntry> table, OriginalHook next)
-    : sorted_(table.begin(), table.end()), next_(std::move(next)) {
-    std::sort(sorted_.begin(), sorted_.end(),
-              [](const HookEntry& a, const HookEntry& b) { return a.routine < b.routine; });
-    const auto duplicate = std::adjacent_find(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) {
-        return a.routine == b.routine;
+HookLayer::HookLayer(std::span<const HookEntry> table, OriginalHook next) : next_(std::move(next)) {
+    for (const HookEntry& entry : table) rows_.push_back({entry, 0});
+    std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.entry.routine < b.entry.routine; });
+    const auto duplicate = std::adjacent_find(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
+        return a.entry.routine == b.entry.routine;
     });
-    if (duplicate != sorted_.end()) throw std::logic_error("hook layer answers one routine id twice");
-    findNextLayer();
+    if (duplicate != rows_.end()) throw std::logic_error("hook layer answers one routine id twice");
+    if (const HookLayer* inner = next_.target<HookLayer>()) {
+        for (const Row& row : inner->rows_) rows_.push_back({row.entry, row.depth + 1});
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [](const Row& a, const Row& b) { return a.entry.routine < b.entry.routine; });
+    }
+    indexRows();
+    findChains();
 }
 
-HookLayer::HookLayer(const HookLayer& other) : sorted_(other.sorted_), next_(other.next_) { findNextLayer(); }
+HookLayer::HookLayer(const HookLayer& other)
+    : rows_(other.rows_), slots_(other.slots_), shift_(other.shift_), mask_(other.mask_), next_(other.next_) {
+    findChains();
+}
 
+// A moved std::function keeps its (heap-held) target where it was, so only the first pointer,
+// to this layer's own next, moves.
 HookLayer::HookLayer(HookLayer&& other) noexcept
-    : sorted_(std::move(other.sorted_)), next_(std::move(other.next_)) {
-    findNextLayer();
-    other.nextLayer_ = nullptr;
+    : rows_(std::move(other.rows_)), slots_(std::move(other.slots_)), shift_(other.shift_), mask_(other.mask_),
+      next_(std::move(other.next_)), chains_(std::move(other.chains_)) {
+    if (!chains_.empty()) chains_.front() = &next_;
 }
 
 HookLayer& HookLayer::operator=(const HookLayer& other) {
-    if (this != &other) {
-        sorted_ = other.sorted_;
-        next_ = other.next_;
-        findNextLayer();
-    }
+    if (this != &other) *this = HookLayer(other);
     return *this;
 }
 
 HookLayer& HookLayer::operator=(HookLayer&& other) noexcept {
     if (this != &other) {
-        sorted_ = std::move(other.sorted_);
+        rows_ = std::move(other.rows_);
+        slots_ = std::move(other.slots_);
+        shift_ = other.shift_;
+        mask_ = other.mask_;
         next_ = std::move(other.next_);
-        findNextLayer();
-        other.nextLayer_ = nullptr;
+        chains_ = std::move(other.chains_);
+        if (!chains_.empty()) chains_.front() = &next_;
     }
     return *this;
 }
 
-const HookEntry* HookLayer::find(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) const {
-    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), routine,
-                                     [](const HookEntry& e, std::uint32_t id) { return e.routine < id; });
-    if (it == sorted_.end() || it->routine != routine) return nullptr;
-    if (it->accepts && !it->accepts(a0, a1, a2)) return nullptr;
-    return &*it;
+void HookLayer::indexRows() {
+    // At most half full, so a probe ends soon at an empty slot.
+    const std::size_t size = std::max<std::size_t>(16, std::bit_ceil(rows_.size() * 2));
+    if (rows_.size() >= 0xFFFF) throw std::logic_error("hook chain answers too many routine ids");
+    shift_ = 32u - static_cast<std::uint32_t>(std::countr_zero(size));
+    mask_ = static_cast<std::uint32_t>(size - 1);
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (i > 0 && rows_[i - 1].entry.routine == rows_[i].entry.routine) continue;  // only the first of an id
+        std::uint32_t s = (rows_[i].entry.routine * 0x9E3779B1u) >> shift_;
+        while (slots_[s] != 0) s = (s + 1) & mask_;
+        slots_[s] = static_cast<std::uint16_t>(i + 1);
+    }
 }
 
-PlayerControlResult HookLayer::operator()(PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0,
-                                          std::uint32_t a1, std::uint32_t a2) const {
-    const HookLayer* layer = this;
-    for (;;) {
-        if (const HookEntry* entry = layer->find(routine, a0, a1, a2)) {
-            return entry->native(HookCall{mem, layer->next_, a0, a1, a2});
-        }
-        if (layer->nextLayer_ == nullptr) break;
-        layer = layer->nextLayer_;  // the same as calling next_, without the indirection
+void HookLayer::findChains() {
+    chains_.clear();
+    const OriginalHook* chain = &next_;
+    chains_.push_back(chain);
+    while (const HookLayer* inner = chain->target<HookLayer>()) {
+        chain = &inner->next_;
+        chains_.push_back(chain);
     }
-    return layer->next_(mem, routine, a0, a1, a2);  // an empty next throws std::bad_function_call
 }
 
 OriginalHook makeHookLayer(std::span<const HookEntry> table, const OriginalHook& next) {

@@ -58,6 +58,11 @@ struct HookEntry {
 //
 // A native whose console routine calls routines of its own layer builds the fresh chain it
 // needs as makeHookLayer(its table, call.chain): the layer over the layer's own next.
+//
+// Dispatch is flat: a layer built over another table layer takes that layer's rows (and so on
+// down the run of consecutive table layers) into one hash table of its own, each row marked with
+// the depth of the layer it came from. A call then costs one lookup however many layers it
+// passes, and reaches the first non-table function below the run (the innermost) directly.
 class HookLayer {
 public:
     HookLayer(std::span<const HookEntry> table, OriginalHook next);
@@ -67,19 +72,42 @@ public:
     HookLayer& operator=(HookLayer&& other) noexcept;
 
     PlayerControlResult operator()(PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0,
-                                   std::uint32_t a1, std::uint32_t a2) const;
-
-    // The entry answering `routine` with these arguments, or null.
-    const HookEntry* find(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) const;
+                                   std::uint32_t a1, std::uint32_t a2) const {
+        if (const Row* row = lookup(routine)) {
+            for (const Row* end = rows_.data() + rows_.size(); row != end && row->entry.routine == routine; ++row) {
+                if (row->entry.accepts == nullptr || row->entry.accepts(a0, a1, a2)) {
+                    return row->entry.native(HookCall{mem, *chains_[row->depth], a0, a1, a2});
+                }
+            }
+        }
+        return (*chains_.back())(mem, routine, a0, a1, a2);  // an empty next throws std::bad_function_call
+    }
 
 private:
-    void findNextLayer() { nextLayer_ = next_.target<HookLayer>(); }
+    struct Row {
+        HookEntry entry;
+        std::uint32_t depth;  // 0: this layer's own table; d: the table of the layer d steps in
+    };
 
-    std::vector<HookEntry> sorted_;  // by routine id, for a binary search per call
+    // The first row of `routine` (rows of one id are adjacent, outermost first), or null.
+    const Row* lookup(std::uint32_t routine) const {
+        for (std::uint32_t s = (routine * 0x9E3779B1u) >> shift_;; s = (s + 1) & mask_) {
+            const std::uint16_t index = slots_[s];
+            if (index == 0) return nullptr;
+            if (rows_[index - 1u].entry.routine == routine) return &rows_[index - 1u];
+        }
+    }
+    void indexRows();
+    void findChains();
+
+    std::vector<Row> rows_;        // by routine id, then by depth
+    std::vector<std::uint16_t> slots_;  // open addressing: 1 + the first row of an id, 0 empty
+    std::uint32_t shift_ = 0;
+    std::uint32_t mask_ = 0;
     OriginalHook next_;
-    // The layer inside `next_` when it is one: a call that no layer answers then walks the
-    // consecutive table layers in one loop instead of one std::function call per layer.
-    const HookLayer* nextLayer_ = nullptr;
+    // chains_[d]: the next of the layer d steps in (chains_[0] = &next_); the last is the
+    // function below the run of table layers. Pointers into next_, found again on every copy.
+    std::vector<const OriginalHook*> chains_;
 };
 
 // Wraps a table into an OriginalHook over `next`.

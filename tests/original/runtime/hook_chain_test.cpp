@@ -206,5 +206,44 @@ TEST_F(HookChainTest, ADeepChainStillFindsEveryLayersIds) {
     EXPECT_EQ(deep(mem, 0x10008, 99, 0, 0), 3u);
 }
 
+// Layers that answer the same id: the outermost that accepts the call answers it, and its
+// native's chain starts below its own layer, also when a function object sits between layers.
+PlayerControlResult tagOuter(const HookCall& c) { return 100 + c.call(0x300, c.a0, 1, 0); }
+PlayerControlResult tagInner(const HookCall& c) { return 200 + c.call(0x300, c.a0, 2, 0); }
+bool acceptsOnlyA1Zero(std::uint32_t, std::uint32_t a1, std::uint32_t) { return a1 == 0; }
+bool acceptsOnlyA1One(std::uint32_t, std::uint32_t a1, std::uint32_t) { return a1 == 1; }
+
+TEST_F(HookChainTest, OneIdInSeveralLayersGoesToTheOutermostThatAccepts) {
+    inner.answer(0x300, 7);
+    constexpr HookEntry outerTable[] = {{0x300, tagOuter, acceptsOnlyA1Zero}};
+    constexpr HookEntry innerTable[] = {{0x300, tagInner, acceptsOnlyA1One}};
+    const OriginalHook passOn = [this](PlayerControlMemory& m, std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
+                                       std::uint32_t a2) { return innermost(m, routine, a0, a1, a2); };
+    struct Case {
+        const char* name;
+        OriginalHook chain;
+    } cases[] = {
+        {"adjacent table layers", makeHookLayer(outerTable, makeHookLayer(innerTable, innermost))},
+        {"a function object between them", makeHookLayer(outerTable, [&, below = makeHookLayer(innerTable, passOn)](
+                                                                          PlayerControlMemory& m, std::uint32_t routine,
+                                                                          std::uint32_t a0, std::uint32_t a1,
+                                                                          std::uint32_t a2) {
+             return below(m, routine, a0, a1, a2);
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inner.clearCalls();
+        // a1 0: the outer answers and calls 0x300 with a1 1, which passes its own layer and is
+        // answered by the inner, whose call with a1 2 nobody accepts.
+        EXPECT_EQ(c.chain(mem, 0x300, 5, 0, 0), 307u);
+        EXPECT_EQ(c.chain(mem, 0x300, 5, 1, 0), 207u) << "refused by the outer, taken by the inner";
+        EXPECT_EQ(c.chain(mem, 0x300, 5, 2, 0), 7u) << "refused by both";
+        EXPECT_EQ(inner.calls(), (std::vector<Call>{{0x300, 5, 2, 0}, {0x300, 5, 2, 0}, {0x300, 5, 2, 0}}));
+        const OriginalHook copy = c.chain;
+        EXPECT_EQ(copy(mem, 0x300, 5, 0, 0), 307u) << "a copy dispatches alike";
+    }
+}
+
 }  // namespace
 }  // namespace morvath::original
