@@ -3,6 +3,7 @@
 // with the two object-blast entry points.
 
 #include <algorithm>
+#include <bitset>
 #include <stdexcept>
 
 #include "enemies/sprites/enemy_kind_names.h"
@@ -142,10 +143,12 @@ std::vector<std::uint32_t> KelvarinEnemies::activeEnemyList() {
 
 void KelvarinEnemies::activeEnemyList(std::vector<std::uint32_t>& list) {
     list.clear();
+    std::bitset<EnemyRecordLayout::kPoolCount> listed;  // by pool index: a record seen twice is a cycle
     std::uint32_t cur = image.read32(layout::kEnemyActiveHead);
     while (cur != 0 && list.size() < EnemyRecordLayout::kPoolCount) {
         if (!isPoolRecord(cur)) throw std::runtime_error("Invalid active enemy link");
-        if (std::find(list.begin(), list.end(), cur) != list.end()) throw std::runtime_error("Cyclic enemy list");
+        if (listed.test(poolIndex(cur))) throw std::runtime_error("Cyclic enemy list");
+        listed.set(poolIndex(cur));
         list.push_back(cur);
         cur = EnemyRecord(image, cur).next();
     }

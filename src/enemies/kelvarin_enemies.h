@@ -276,6 +276,8 @@ public:
         std::vector<std::uint32_t> projectileEnemies;   // tickProjectiles
         std::vector<std::int16_t> projectileHealth;
         std::vector<std::int16_t> projectileSnapshots;
+        bool snapshotTaken = false;       // projectileSnapshots holds the health as of
+        std::uint64_t snapshotWrites = 0; // this count of enemy record writes
         std::vector<std::uint32_t> projectiles;
         std::vector<std::uint32_t> liveShotNumbers;
     };

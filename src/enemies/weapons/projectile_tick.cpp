@@ -107,6 +107,7 @@ void KelvarinEnemies::tickProjectiles() {
     ProjectileReport arenaReport;
     if (arenaRules) {
         scratch.projectileSnapshots.assign(enemies.size(), 0);
+        scratch.snapshotTaken = false;
         arenaReport = [this](std::uint32_t object, bool begin) {
             const std::vector<std::uint32_t>& enemies = scratch.projectileEnemies;
             std::vector<std::int16_t>& snapshots = scratch.projectileSnapshots;
@@ -123,19 +124,27 @@ void KelvarinEnemies::tickProjectiles() {
             if (projectileHitHook) projectileHitHook(object, begin);
             if (shot == shotIds.end()) return;
             const std::uint32_t number = shot->second;
-            for (std::size_t i = 0; i < enemies.size(); ++i) {
-                const std::int16_t now = image.readI16(enemies[i] + EnemyRecordLayout::kHealth);
-                if (begin) {
-                    snapshots[i] = now;
-                    continue;
+            // Health changes only by a write to the enemy records (the listed ones all lie in the
+            // watched pool): while none has come since the snapshot was taken, the snapshot
+            // stands and a comparison with it would find nothing.
+            const bool unchanged = scratch.snapshotTaken && scratch.snapshotWrites == enemyRecordWrites;
+            if (begin && !unchanged) {
+                for (std::size_t i = 0; i < enemies.size(); ++i) {
+                    snapshots[i] = image.readI16(enemies[i] + EnemyRecordLayout::kHealth);
                 }
+                scratch.snapshotTaken = true;
+                scratch.snapshotWrites = enemyRecordWrites;
+            }
+            if (begin) return;
+            for (std::size_t i = 0; i < enemies.size() && !unchanged; ++i) {
+                const std::int16_t now = image.readI16(enemies[i] + EnemyRecordLayout::kHealth);
                 if (now < snapshots[i] && hitShots.insert(number).second) ++shotsHit;
                 if (chainBlastEligible && now <= 0 && snapshots[i] > 0 && hasSkull(Skull::ChainReaction) &&
                     (nextRandom(image) & kRandomChainBit) != 0) {
                     queuedBlasts.push_back({enemies[i], image.read32(enemies[i] + EnemyRecordLayout::kCell)});
                 }
             }
-            if (!begin) runQueuedBlasts();
+            runQueuedBlasts();
         };
     }
     updateProjectiles(image, PlayerFireLayout::kProjectileScratch, hooks, true, arenaRules ? arenaReport : projectileHitHook,

@@ -156,12 +156,15 @@ void setHeadingVelocity(PlayerControlMemory mem, std::uint32_t record, std::uint
         mem.write16(CombatLayout::kHeadingAngles + 2 * i, static_cast<std::uint16_t>(angles[i]));
     }
     saveGteState(mem);
-    const auto sine = imageSineTable(mem);
-    writeMatrix(mem, layout::kRotationMatrix, rotationMatrix(sine, 0, static_cast<std::uint16_t>(angle), 0));
-    const Vector3 v = rotateVector(sine, angles, {0, vy, speed});
-    r.setVelocityX(v[0]);
-    r.setVelocityY(v[1]);
-    r.setVelocityZ(v[2]);
+    // The matrix of the angles (0, angle, 0) both written and applied; only its entries of the
+    // sine table are read.
+    const AngleSines none = imageAngleSines(mem, 0);
+    const RotationMatrix m = rotationMatrix(none, imageAngleSines(mem, static_cast<std::uint16_t>(angle)), none);
+    writeMatrix(mem, layout::kRotationMatrix, m);
+    const Vector3Wide v = multiplyMatrix(m, {0, vy, speed});
+    r.setVelocityX(static_cast<std::int16_t>(v[0]));
+    r.setVelocityY(static_cast<std::int16_t>(v[1]));
+    r.setVelocityZ(static_cast<std::int16_t>(v[2]));
     restoreGteState(mem);
     r.setVelocityY(vy);
 }

@@ -37,9 +37,19 @@ constexpr std::int32_t kImpulseDecay = 8;
 
 RotationMatrix rotationMatrix(SineTable sine, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
     requireFullSineTable(sine);
-    const std::int32_t sa = sinOf(sine, a), ca = cosOf(sine, a);
-    const std::int32_t sb = sinOf(sine, b), cb = cosOf(sine, b);
-    const std::int32_t sc = sinOf(sine, c), cc = cosOf(sine, c);
+    return rotationMatrix({sinOf(sine, a), cosOf(sine, a)}, {sinOf(sine, b), cosOf(sine, b)},
+                          {sinOf(sine, c), cosOf(sine, c)});
+}
+
+AngleSines imageAngleSines(PlayerControlMemory mem, std::uint16_t angle) {
+    return {mem.readI16(layout::kSineTable + 2u * (angle & 4095u)),
+            mem.readI16(layout::kSineTable + 2u * ((angle + 1024u) & 4095u))};
+}
+
+RotationMatrix rotationMatrix(AngleSines a, AngleSines b, AngleSines c) {
+    const std::int32_t sa = a.sine, ca = a.cosine;
+    const std::int32_t sb = b.sine, cb = b.cosine;
+    const std::int32_t sc = c.sine, cc = c.cosine;
     const std::int32_t e = fixedProduct(sa, sb);
     const std::int32_t f = fixedProduct(ca, sb);
     RotationMatrix m;

@@ -26,6 +26,13 @@ using Vector3Wide = std::array<std::int32_t, 3>;
 
 // The rotation routines (every product of two 4.12 values is shifted right by 12, with sign).
 RotationMatrix rotationMatrix(SineTable sine, std::uint16_t a, std::uint16_t b, std::uint16_t c);
+// The same from the table's sine and cosine of each angle, for a caller that reads only those
+// (two entries an angle instead of a copy of the whole table).
+struct AngleSines {
+    std::int32_t sine, cosine;
+};
+AngleSines imageAngleSines(PlayerControlMemory mem, std::uint16_t angle);  // from the image's table
+RotationMatrix rotationMatrix(AngleSines a, AngleSines b, AngleSines c);
 Vector3Wide multiplyMatrix(const RotationMatrix& m, const Vector3& v);
 Vector3 rotateVector(SineTable sine, const Vector3& angles, const Vector3& v);
 Vector3 rotateVectorAndAdd(SineTable sine, const Vector3& angles, const Vector3& v, const Vector3& add);

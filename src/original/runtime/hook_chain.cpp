@@ -23,14 +23,14 @@ HookLayer::HookLayer(std::span<const HookEntry> table, OriginalHook next) : next
 }
 
 HookLayer::HookLayer(const HookLayer& other)
-    : rows_(other.rows_), slots_(other.slots_), shift_(other.shift_), mask_(other.mask_), next_(other.next_) {
+    : rows_(other.rows_), slots_(other.slots_), multiplier_(other.multiplier_), shift_(other.shift_), next_(other.next_) {
     findChains();
 }
 
 // A moved std::function keeps its (heap-held) target where it was, so only the first pointer,
 // to this layer's own next, moves.
 HookLayer::HookLayer(HookLayer&& other) noexcept
-    : rows_(std::move(other.rows_)), slots_(std::move(other.slots_)), shift_(other.shift_), mask_(other.mask_),
+    : rows_(std::move(other.rows_)), slots_(std::move(other.slots_)), multiplier_(other.multiplier_), shift_(other.shift_),
       next_(std::move(other.next_)), chains_(std::move(other.chains_)) {
     if (!chains_.empty()) chains_.front() = &next_;
 }
@@ -44,8 +44,8 @@ HookLayer& HookLayer::operator=(HookLayer&& other) noexcept {
     if (this != &other) {
         rows_ = std::move(other.rows_);
         slots_ = std::move(other.slots_);
+        multiplier_ = other.multiplier_;
         shift_ = other.shift_;
-        mask_ = other.mask_;
         next_ = std::move(other.next_);
         chains_ = std::move(other.chains_);
         if (!chains_.empty()) chains_.front() = &next_;
@@ -54,18 +54,33 @@ HookLayer& HookLayer::operator=(HookLayer&& other) noexcept {
 }
 
 void HookLayer::indexRows() {
-    // At most half full, so a probe ends soon at an empty slot.
-    const std::size_t size = std::max<std::size_t>(16, std::bit_ceil(rows_.size() * 2));
     if (rows_.size() >= 0xFFFF) throw std::logic_error("hook chain answers too many routine ids");
-    shift_ = 32u - static_cast<std::uint32_t>(std::countr_zero(size));
-    mask_ = static_cast<std::uint32_t>(size - 1);
-    slots_.assign(size, 0);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (i > 0 && rows_[i - 1].entry.routine == rows_[i].entry.routine) continue;  // only the first of an id
-        std::uint32_t s = (rows_[i].entry.routine * 0x9E3779B1u) >> shift_;
-        while (slots_[s] != 0) s = (s + 1) & mask_;
-        slots_[s] = static_cast<std::uint16_t>(i + 1);
+    std::vector<std::uint32_t> ids;
+    for (const Row& row : rows_) {
+        if (ids.empty() || ids.back() != row.entry.routine) ids.push_back(row.entry.routine);
     }
+    // A multiplier that sends every id to a slot of its own: the smallest table (at least twice
+    // the ids) where one of a few hundred odd multipliers does.
+    for (std::size_t size = std::max<std::size_t>(16, std::bit_ceil(ids.size() * 2)); size <= 0x10000; size *= 2) {
+        const auto shift = 32u - static_cast<std::uint32_t>(std::countr_zero(size));
+        for (std::uint32_t attempt = 0; attempt < 512; ++attempt) {
+            const std::uint32_t multiplier = 0x9E3779B1u + 2u * 0x10001u * attempt;
+            slots_.assign(size, 0);
+            bool clash = false;
+            for (std::size_t i = 0; i < rows_.size() && !clash; ++i) {
+                if (i > 0 && rows_[i - 1].entry.routine == rows_[i].entry.routine) continue;  // the first of an id
+                std::uint16_t& slot = slots_[(rows_[i].entry.routine * multiplier) >> shift];
+                clash = slot != 0;
+                slot = static_cast<std::uint16_t>(i + 1);
+            }
+            if (!clash) {
+                multiplier_ = multiplier;
+                shift_ = shift;
+                return;
+            }
+        }
+    }
+    throw std::logic_error("hook chain answers too many routine ids");
 }
 
 void HookLayer::findChains() {

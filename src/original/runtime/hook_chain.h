@@ -89,21 +89,20 @@ private:
         std::uint32_t depth;  // 0: this layer's own table; d: the table of the layer d steps in
     };
 
-    // The first row of `routine` (rows of one id are adjacent, outermost first), or null.
+    // The first row of `routine` (rows of one id are adjacent, outermost first), or null. The
+    // hash is perfect for the layer's ids: one slot to look at, hit or miss.
     const Row* lookup(std::uint32_t routine) const {
-        for (std::uint32_t s = (routine * 0x9E3779B1u) >> shift_;; s = (s + 1) & mask_) {
-            const std::uint16_t index = slots_[s];
-            if (index == 0) return nullptr;
-            if (rows_[index - 1u].entry.routine == routine) return &rows_[index - 1u];
-        }
+        const std::uint16_t index = slots_[(routine * multiplier_) >> shift_];
+        if (index == 0 || rows_[index - 1u].entry.routine != routine) return nullptr;
+        return &rows_[index - 1u];
     }
     void indexRows();
     void findChains();
 
     std::vector<Row> rows_;        // by routine id, then by depth
-    std::vector<std::uint16_t> slots_;  // open addressing: 1 + the first row of an id, 0 empty
+    std::vector<std::uint16_t> slots_;  // 1 + the first row of the id hashed there, 0 empty
+    std::uint32_t multiplier_ = 0;
     std::uint32_t shift_ = 0;
-    std::uint32_t mask_ = 0;
     OriginalHook next_;
     // chains_[d]: the next of the layer d steps in (chains_[0] = &next_); the last is the
     // function below the run of table layers. Pointers into next_, found again on every copy.
