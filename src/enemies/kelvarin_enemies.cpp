@@ -60,10 +60,14 @@ KelvarinEnemies::KelvarinEnemies(PlayerControlMemory image, const std::filesyste
     : image(image), dataRoot(dataRoot), sineTable(imageSineTable(image)) {
     const OriginalHook native = [this](PlayerControlMemory&, std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
                                        std::uint32_t a2) { return runNativeRoutine(routine, a0, a1, a2); };
-    const auto filter = [this](const OriginalHook& next) -> OriginalHook {
-        return [this, next](PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
-                            std::uint32_t a2) { return filterPlayerDamage(next, mem, routine, a0, a1, a2); };
+    // The filter's table: the damage routines it may change.
+    const HookEntry filterTable[] = {
+        {kRoutineApplyPlayerDamage, filteredDamage<kRoutineApplyPlayerDamage>, nullptr, this},
+        {kRoutineApplyPlayerDamageMarked, filteredDamage<kRoutineApplyPlayerDamageMarked>, nullptr, this},
+        {kRoutineApplyPlayerDamageAlias, filteredDamage<kRoutineApplyPlayerDamageAlias>, nullptr, this},
+        {kRoutineApplyPlayerDamageWithKick, filteredDamage<kRoutineApplyPlayerDamageWithKick>, nullptr, this},
     };
+    const auto filter = [&filterTable](const OriginalHook& next) -> OriginalHook { return HookLayer(filterTable, next); };
     EnemyChains chains = composeEnemyChains(layers, native, filter);
     hooks = std::move(chains.hooks);
     arenaHooks = std::move(chains.arenaHooks);
@@ -71,7 +75,7 @@ KelvarinEnemies::KelvarinEnemies(PlayerControlMemory image, const std::filesyste
 
 PlayerControlResult KelvarinEnemies::runNativeRoutine(std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
                                                       std::uint32_t a2) {
-    ++routineCalls[routine];
+    routineCalls.count(routine);
     switch (routine) {
         case kRoutineReadDifficulty:
             return image.read16(layout::kDifficulty);

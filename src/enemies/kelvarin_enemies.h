@@ -73,6 +73,37 @@ struct EnemyComponentLayout {
     static constexpr std::uint32_t kGripOverlaySlot1 = 0x31E040;
 };
 
+// Runs per routine id, read as an ordered map. Counting is the innermost function's first step
+// on every call that reaches it, so an id counted before is found through a small table of map
+// entries instead of a tree search; the map only grows (nothing outside erases), so the entries
+// stay where they are.
+class RoutineCallCounts {
+public:
+    RoutineCallCounts() = default;
+    RoutineCallCounts(const RoutineCallCounts&) = delete;
+    RoutineCallCounts& operator=(const RoutineCallCounts&) = delete;
+
+    void count(std::uint32_t routine) {
+        Recent& recent = recent_[(routine >> 2) & (kRecent - 1)];
+        if (recent.count == nullptr || recent.routine != routine) recent = {routine, &counts_[routine]};
+        ++*recent.count;
+    }
+    const std::map<std::uint32_t, std::uint32_t>& map() const { return counts_; }
+    std::uint32_t at(std::uint32_t routine) const { return counts_.at(routine); }
+    std::size_t size() const { return counts_.size(); }
+    auto begin() const { return counts_.begin(); }
+    auto end() const { return counts_.end(); }
+
+private:
+    static constexpr std::size_t kRecent = 64;  // routine ids are console code addresses, 4 apart
+    struct Recent {
+        std::uint32_t routine = 0;
+        std::uint32_t* count = nullptr;
+    };
+    std::map<std::uint32_t, std::uint32_t> counts_;
+    std::array<Recent, kRecent> recent_{};
+};
+
 class KelvarinEnemies {
 public:
     // Copies the image view and the data root, the sine table from the image, and composes both
@@ -206,7 +237,7 @@ public:
     std::uint32_t unhandledRoutines = 0;
     std::uint32_t leaperLeaps = 0;
     std::uint32_t acidHits = 0;
-    std::map<std::uint32_t, std::uint32_t> routineCalls;
+    RoutineCallCounts routineCalls;
     std::map<std::uint32_t, std::uint32_t> handlerMaxHealth;  // the set of HANDLER allies
     std::map<std::uint32_t, std::uint32_t> handlerFireCooldown;
     std::map<std::uint32_t, std::uint32_t> handlerFiringPose;
@@ -291,6 +322,14 @@ private:
     original::PlayerControlResult filterPlayerDamage(const original::OriginalHook& next, original::PlayerControlMemory& mem,
                                                      std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
                                                      std::uint32_t a2);
+    // The filter is a table layer over the damage routines it changes (any other id passes it
+    // unchanged), so it joins the table layers around it in one lookup; its rows carry `this`.
+    template <std::uint32_t Routine>
+    static original::PlayerControlResult filteredDamage(const original::HookCall& call) {
+        original::PlayerControlMemory view = call.mem;
+        return static_cast<KelvarinEnemies*>(call.context)
+            ->filterPlayerDamage(call.chain, view, Routine, call.a0, call.a1, call.a2);
+    }
     original::PlayerControlResult damageTargetedHandler(std::uint32_t amount);
     std::uint32_t handlerMaximum(std::uint32_t ally) const;
     bool isActiveHandler(std::uint32_t record) const {

@@ -436,15 +436,21 @@ void Scene::recordEnemyStarts() {
     enemies->activeEnemyList(tickEnemyList);
     sortedEnemyList.assign(tickEnemyList.begin(), tickEnemyList.end());
     std::sort(sortedEnemyList.begin(), sortedEnemyList.end());
-    for (auto it = enemyStarts.begin(); it != enemyStarts.end();) {
-        it = std::binary_search(sortedEnemyList.begin(), sortedEnemyList.end(), it->first) ? std::next(it)
-                                                                                            : enemyStarts.erase(it);
-    }
+    // One walk of both, in address order: departed records go, staying ones take their position,
+    // new ones are put in place.
     const original::PlayerControlMemory mem = image();
-    for (const std::uint32_t address : tickEnemyList) {
+    auto it = enemyStarts.begin();
+    for (const std::uint32_t address : sortedEnemyList) {
+        while (it != enemyStarts.end() && it->first < address) it = enemyStarts.erase(it);
         const original::EnemyRecord enemy(mem, address);
-        enemyStarts[address] = {enemy.x(), enemy.y(), enemy.z()};
+        const EnemyStart start{enemy.x(), enemy.y(), enemy.z()};
+        if (it != enemyStarts.end() && it->first == address) {
+            (it++)->second = start;
+        } else {
+            enemyStarts.emplace_hint(it, address, start);
+        }
     }
+    enemyStarts.erase(it, enemyStarts.end());
 }
 
 void Scene::stepFootsteps(double move, double strafe, bool running) {

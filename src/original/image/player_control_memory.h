@@ -48,7 +48,9 @@ struct PlayerControlMemory {
 
     std::uint16_t read16(std::uint32_t offset) const {
         check(offset, 2);
-        return static_cast<std::uint16_t>(data[offset] | (data[offset + 1] << 8));
+        std::uint16_t v;
+        std::memcpy(&v, data + offset, 2);  // one load: the check keeps offset + 1 from wrapping
+        return hostToImage16(v);
     }
 
     std::uint32_t read32(std::uint32_t offset) const {
@@ -68,8 +70,8 @@ struct PlayerControlMemory {
     void write16(std::uint32_t offset, std::uint16_t value) const {
         if (fits(offset, 2)) {
             watch(offset, 2);
-            data[offset] = static_cast<std::uint8_t>(value);
-            data[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+            const std::uint16_t stored = hostToImage16(value);
+            std::memcpy(data + offset, &stored, 2);
             return;
         }
         write8(offset, static_cast<std::uint8_t>(value));
@@ -111,6 +113,13 @@ struct PlayerControlMemory {
     }
 
     // The image is little-endian; on a little-endian host (every target) this is no work.
+    static std::uint16_t hostToImage16(std::uint16_t v) {
+        if constexpr (std::endian::native == std::endian::little) {
+            return v;
+        } else {
+            return static_cast<std::uint16_t>((v >> 8) | (v << 8));
+        }
+    }
     static std::uint32_t hostToImage(std::uint32_t v) {
         if constexpr (std::endian::native == std::endian::little) {
             return v;

@@ -144,9 +144,13 @@ std::uint32_t LevelGrid::moveAxis(std::uint32_t x, std::uint32_t z, MoveVector& 
 }
 
 GridCell readGridCell(PlayerControlMemory mem, std::uint32_t address) {
-    std::array<std::uint8_t, sizeof(GridCell)> bytes;
-    mem.readBytes(address, bytes);
     GridCell cell;
+    if (mem.fits(address, sizeof cell)) {
+        std::memcpy(&cell, mem.data + address, sizeof cell);  // the common case, without a call
+        return cell;
+    }
+    std::array<std::uint8_t, sizeof(GridCell)> bytes;
+    mem.readBytes(address, bytes);  // throws at the first byte outside
     std::memcpy(&cell, bytes.data(), sizeof cell);
     return cell;
 }

@@ -48,7 +48,7 @@ bool EnemyHitIndex::collect(PlayerControlMemory mem) {
     if (!mem.fits(EnemyRecordWatch::kActiveHead, 4) || !mem.fits(EnemyRecordWatch::kPool, EnemyRecordWatch::kPoolBytes)) {
         return false;
     }
-    const auto column = [](std::int32_t v) { return (v - kLowest) >> kBucketShift; };
+    const auto bucketOf = [](std::int32_t v) { return static_cast<std::uint8_t>((v - kLowest) >> kBucketShift); };
     std::fill(starts_.begin(), starts_.end(), 0);
     for (std::uint32_t address = mem.read32(EnemyRecordWatch::kActiveHead); address != 0;) {
         // Records outside the pool would change unseen; a longer list is a cycle the walk would
@@ -63,20 +63,21 @@ bool EnemyHitIndex::collect(PlayerControlMemory mem) {
         // points up to 2 × half - 1 away. A half of 0 or below holds none.
         const std::int32_t halfX = static_cast<std::int16_t>(e.halfWidthX());
         const std::int32_t halfZ = static_cast<std::int16_t>(e.halfWidthZ());
-        Box box{1, 0, 1, 0};
+        Box box{1, 0, 1, 0, 0, 0, 0, 0, false};
         if (halfX > 0 && halfZ > 0) {
             box.loX = std::max(e.x() - 2 * halfX + 1, kLowest);
             box.hiX = std::min(e.x() + 2 * halfX - 1, kHighest);
             box.loZ = std::max(e.z() - 2 * halfZ + 1, kLowest);
             box.hiZ = std::min(e.z() + 2 * halfZ - 1, kHighest);
-            const std::int32_t columns = column(box.hiX) - column(box.loX) + 1;
-            const std::int32_t rows = column(box.hiZ) - column(box.loZ) + 1;
-            if (columns * rows > kMaxBucketsPerEnemy) {
-                wide_[wideCount_++] = static_cast<std::uint8_t>(count_);
-            } else {
-                for (std::int32_t row = column(box.loZ); row <= column(box.hiZ); ++row) {
-                    for (std::int32_t c = column(box.loX); c <= column(box.hiX); ++c) ++starts_[row * kBucketsPerAxis + c];
-                }
+            box.firstColumn = bucketOf(box.loX);
+            box.lastColumn = bucketOf(box.hiX);
+            box.firstRow = bucketOf(box.loZ);
+            box.lastRow = bucketOf(box.hiZ);
+            const int buckets = (box.lastColumn - box.firstColumn + 1) * (box.lastRow - box.firstRow + 1);
+            box.bucketed = buckets <= kMaxBucketsPerEnemy;
+            if (!box.bucketed) wide_[wideCount_++] = static_cast<std::uint8_t>(count_);
+            for (int row = box.firstRow; box.bucketed && row <= box.lastRow; ++row) {
+                for (int c = box.firstColumn; c <= box.lastColumn; ++c) ++starts_[row * kBucketsPerAxis + c];
             }
         }
         boxes_[count_] = box;
@@ -94,12 +95,8 @@ bool EnemyHitIndex::collect(PlayerControlMemory mem) {
     }
     for (std::uint32_t i = count_; i-- > 0;) {
         const Box& box = boxes_[i];
-        if (box.loX > box.hiX) continue;
-        const std::int32_t columns = column(box.hiX) - column(box.loX) + 1;
-        const std::int32_t rows = column(box.hiZ) - column(box.loZ) + 1;
-        if (columns * rows > kMaxBucketsPerEnemy) continue;
-        for (std::int32_t row = column(box.loZ); row <= column(box.hiZ); ++row) {
-            for (std::int32_t c = column(box.loX); c <= column(box.hiX); ++c) {
+        for (int row = box.firstRow; box.bucketed && row <= box.lastRow; ++row) {
+            for (int c = box.firstColumn; c <= box.lastColumn; ++c) {
                 members_[--starts_[row * kBucketsPerAxis + c]] = static_cast<std::uint8_t>(i);
             }
         }

@@ -60,6 +60,8 @@ private:
     // loX > hiX (a box no shot can hit).
     struct Box {
         std::int32_t loX, hiX, loZ, hiZ;
+        std::uint8_t firstColumn, lastColumn, firstRow, lastRow;  // its buckets, unless it is wide
+        bool bucketed;                                            // false: wide, or holding no point
     };
     std::uint32_t count_ = 0;
     std::array<Entry, kMaxEnemies> enemies_{};

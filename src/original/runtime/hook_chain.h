@@ -34,6 +34,7 @@ struct HookCall {
     PlayerControlMemory mem;
     const OriginalHook& chain;
     std::uint32_t a0, a1, a2;
+    void* context = nullptr;  // the answering row's context (a component's own layer passes itself)
 
     // Runs another console routine through the chain.
     PlayerControlResult call(std::uint32_t routine, std::uint32_t b0 = 0, std::uint32_t b1 = 0,
@@ -46,11 +47,13 @@ struct HookCall {
 using NativeRoutine = PlayerControlResult (*)(const HookCall&);
 
 // One row of a layer's table. `accepts`, when set, lets a layer answer an id only for some
-// arguments; a refused call travels on as a foreign id.
+// arguments; a refused call travels on as a foreign id. `context` reaches the native in its
+// HookCall, for a layer whose natives belong to an object.
 struct HookEntry {
     std::uint32_t routine;
     NativeRoutine native;
     bool (*accepts)(std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) = nullptr;
+    void* context = nullptr;
 };
 
 // A stateless layer over a table of natives (the table is copied; its ids must be unique).
@@ -76,7 +79,7 @@ public:
         if (const Row* row = lookup(routine)) {
             for (const Row* end = rows_.data() + rows_.size(); row != end && row->entry.routine == routine; ++row) {
                 if (row->entry.accepts == nullptr || row->entry.accepts(a0, a1, a2)) {
-                    return row->entry.native(HookCall{mem, *chains_[row->depth], a0, a1, a2});
+                    return row->entry.native(HookCall{mem, *chains_[row->depth], a0, a1, a2, row->entry.context});
                 }
             }
         }
