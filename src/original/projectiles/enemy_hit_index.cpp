@@ -55,16 +55,19 @@ bool EnemyHitIndex::collect(PlayerControlMemory mem) {
         // follow for ever. Either way the walk answers.
         if (count_ == kMaxEnemies || !EnemyRecordWatch::insidePool(address, EnemyRecordLayout::kSize)) return false;
         const EnemyRecord e(mem, address);
-        // The test of a shot that is not aimed reads this word first; if it lay outside the image,
-        // the walk would throw where the index skips.
-        if (!mem.fits(e.cell() + GridCellLayout::kVisibility, 2)) return false;
+        // The test skips a held QUEEN and the dead before it reads anything outside the record;
+        // of the rest, a shot that is not aimed reads the cell's visibility word first. Were that
+        // word outside the image, the walk would throw where the index skips.
+        const bool skipped = (e.isKind(EnemyKind::Queen) && e.recoveryTimer() == 0xFFFF) ||
+                             e.aiState() > static_cast<std::uint8_t>(EnemyAiState::LastAlive);
+        if (!skipped && !mem.fits(e.cell() + GridCellLayout::kVisibility, 2)) return false;
 
         // A shot hits when |dx| < halfX << shift with shift 0 or 1 (and so for z): the box may hold
         // points up to 2 × half - 1 away. A half of 0 or below holds none.
         const std::int32_t halfX = static_cast<std::int16_t>(e.halfWidthX());
         const std::int32_t halfZ = static_cast<std::int16_t>(e.halfWidthZ());
         Box box{1, 0, 1, 0, 0, 0, 0, 0, false};
-        if (halfX > 0 && halfZ > 0) {
+        if (!skipped && halfX > 0 && halfZ > 0) {
             box.loX = std::max(e.x() - 2 * halfX + 1, kLowest);
             box.hiX = std::min(e.x() + 2 * halfX - 1, kHighest);
             box.loZ = std::max(e.z() - 2 * halfZ + 1, kLowest);

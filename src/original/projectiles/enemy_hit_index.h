@@ -32,8 +32,8 @@ public:
 
     // The enemies whose box may hold the point (x, z) for a shot whose reach is up to twice the
     // box, in list order, into `out` (which holds at least the pool's 128). Every other enemy of
-    // the list misses the point. Returns the count, or -1 when the index cannot answer (the
-    // caller then walks the list).
+    // the list misses the point (a held QUEEN and the dead miss everywhere). Returns the count,
+    // or -1 when the index cannot answer (the caller then walks the list).
     int near(PlayerControlMemory mem, std::int16_t x, std::int16_t z, std::span<Entry> out);
 
 private:

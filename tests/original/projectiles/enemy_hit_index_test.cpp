@@ -176,6 +176,9 @@ TEST_F(EnemyHitIndexQueries, AnswersTheEnemiesWithinTwiceTheirHalfWidthsInListOr
     arena.records.enemy({.x = 2040, .z = 0, .halfWidthX = 10, .halfWidthZ = 10});
     arena.records.enemy({.x = 0, .z = 0, .halfWidthX = 100, .halfWidthZ = 50});
     arena.records.enemy({.x = 2050, .z = 10, .halfWidthX = 10, .halfWidthZ = 10});
+    // The dead and a held QUEEN miss everywhere, so not even a dead one's cell word counts.
+    arena.records.enemy({.x = 0, .z = 0, .aiState = 6}).setCell(0xFFFFFFF0);
+    arena.records.enemy({.kind = 7, .x = 0, .z = 0, .recoveryTimer = 0xFFFF});
     EnemyHitIndex index;
     struct Case {
         const char* name;
