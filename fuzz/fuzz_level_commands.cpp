@@ -13,10 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "fixtures/logic_level.h"
+#include "fuzz_image.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_command_routines.h"
 #include "original/level/level_program.h"
@@ -50,10 +50,8 @@ bool knownMessage(const std::wstring& message) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fixtures::LoadedLevel base = fixtures::mechanismRoom().load();
-    static original::MappedGameData image;
-    std::memcpy(image.bytes().data(), base.image->bytes().data(), image.size());
-    const original::PlayerControlMemory mem = image.view();
+    static fuzz::FuzzImage image(fixtures::mechanismRoom().load().image->bytes());
+    const original::PlayerControlMemory mem = image.fresh();
 
     KelvarinDoors doors;
     doors.load(mem, fixtures::LogicLevel::kDoorHeight);

@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "fuzz_image.h"
 #include "level_definition_input.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
@@ -39,8 +40,8 @@ std::vector<std::uint32_t> activeList(PlayerControlMemory mem) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    MappedGameData image;
-    PlayerControlMemory mem = image.view();
+    static morvath::fuzz::FuzzImage image;
+    PlayerControlMemory mem = image.fresh();
     morvath::fuzz::placeLevelDefinition(mem, data, size);
     const OriginalHook nothing = morvath::fuzz::answerNothing();
     // The pickup component's load handler: the two population routines run directly.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fuzz_image.h"
 #include "level_definition_input.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace morvath::original;
     static const std::vector<std::int16_t> sine = sineTable();
 
-    MappedGameData image;
-    const PlayerControlMemory mem = image.view();
+    static morvath::fuzz::FuzzImage image;
+    const PlayerControlMemory mem = image.fresh();
     morvath::fuzz::placeLevelDefinition(mem, data, size);
     const OriginalHook innermost = morvath::fuzz::answerNothing();
     try {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "fuzz_image.h"
 #include "level_definition_input.h"
 #include "original/enemies/enemy_kinds.h"
 #include "original/enemies/enemy_movement.h"
@@ -20,8 +21,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace morvath::original;
-    MappedGameData image;
-    PlayerControlMemory mem = image.view();
+    static morvath::fuzz::FuzzImage image;
+    PlayerControlMemory mem = image.fresh();
     morvath::fuzz::placeLevelDefinition(mem, data, size);
     const OriginalHook innermost = morvath::fuzz::answerNothing();
     try {

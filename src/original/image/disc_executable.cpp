@@ -37,10 +37,17 @@ constexpr std::uint16_t kBonusMissionIndices[] = {2, 5, 7, 9, 16, 19, 27, 30};
 void relocateBody(PlayerControlMemory image, std::uint32_t bodyLength) {
     const std::uint64_t first = layout::kBodyConsoleAddress;
     const std::uint64_t end = first + bodyLength;
+    // The body is checked once and its words then changed in place (no enemy record lies there).
+    static_assert(layout::kBodyImageOffset >= EnemyRecordWatch::kPool + EnemyRecordWatch::kPoolBytes);
+    image.check(layout::kBodyImageOffset, bodyLength);
+    std::uint8_t* const body = image.data + layout::kBodyImageOffset;
     for (std::uint32_t i = 0; i + 4 <= bodyLength; i += 4) {
-        const std::uint32_t at = layout::kBodyImageOffset + i;
-        const std::uint32_t v = image.read32(at);
-        if (v >= first && v < end) image.write32(at, v - layout::kConsoleToImage);
+        std::uint32_t word;
+        std::memcpy(&word, body + i, 4);
+        const std::uint32_t v = PlayerControlMemory::hostToImage(word);
+        if (v < first || v >= end) continue;
+        word = PlayerControlMemory::hostToImage(v - layout::kConsoleToImage);
+        std::memcpy(body + i, &word, 4);
     }
 }
 
@@ -92,6 +99,7 @@ void loadDiscExecutable(PlayerControlMemory image, std::span<const std::uint8_t>
     const auto bodyLength = static_cast<std::uint32_t>(body.size());
 
     std::memset(image.data, 0, image.size);
+    PlayerControlMemory::watch(0, image.size);  // the enemy records were cleared too
     image.writeBytes(layout::kBodyImageOffset, body);
     relocateBody(image, bodyLength);
     for (const auto& table : kExecutableTables) {
