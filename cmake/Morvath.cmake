@@ -2,6 +2,11 @@
 
 add_library(morvath_warnings INTERFACE)
 target_compile_options(morvath_warnings INTERFACE -Wall -Wextra)
+# GCC 12 reports false -Wrestrict overlaps inside std::string's inlined copies once it optimises
+# (GCC bug 105329); the optimised test build would otherwise show them for code that is fine.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(morvath_warnings INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 
 if(MORVATH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test from scratch: the layer check, unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the audio tests (the one thread of our own) under ThreadSanitizer,
+# UndefinedBehaviorSanitizer, the same unit tests in an optimised build without sanitizers, the
+# audio tests (the one thread of our own) under ThreadSanitizer,
 # then the fuzz programs, side by side, each for a short, bounded time on its generated seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ fuzz_seconds=${MORVATH_FUZZ_SECONDS:-15}
 bash scripts/install-deps.sh
 python3 scripts/check-layers.py
 
-rm -rf build/test build/tsan build/fuzz
+rm -rf build/test build/release build/tsan build/fuzz
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_SANITIZE=ON
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -29,6 +30,12 @@ MORVATH_SMOKE_VIDEO_DRIVER=x11 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 # The launcher's window under a private X server: it opens, is painted, and closes cleanly;
 # screenshots for a person to look at land in build/test/launcher-xvfb/.
 bash tests/launcher/xvfb/launcher_window.sh build/test
+
+# The same tests optimised, without sanitizers: a test that holds only while the optimiser
+# leaves some code alone fails here.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVATH_BENCH=OFF
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_TSAN=ON -DMORVATH_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target audio_tests

@@ -7,6 +7,7 @@
 
 #include "audio/audio_device_status.h"
 #include "platform/audio/sdl_audio_device.h"
+#include "platform/diagnostics/crash_handlers.h"
 
 namespace morvath {
 namespace {
@@ -66,7 +67,7 @@ bool KelvarinAudio::start() {
     if (mixer->thread.joinable() || !mixer->device) return false;
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
-    mixer->thread = std::thread(&AudioMixer::outputThread, std::ref(*mixer), std::move(started));
+    mixer->thread = plat::startProgramThread(&AudioMixer::outputThread, std::ref(*mixer), std::move(started));
     return result.get();
 }
 

@@ -148,12 +148,15 @@ std::span<char> mapBytes(std::size_t size) {
     return {static_cast<char*>(memory), size};
 }
 
+std::size_t alternateStackBytes() {
+    const long minimum = ::sysconf(_SC_SIGSTKSZ);
+    return kGuaranteedStackBytes + static_cast<std::size_t>(minimum > 0 ? minimum : SIGSTKSZ);
+}
+
 void installAlternateStack() {
     // Mapped, not allocated: a sanitizer runtime unmaps the current alternate stack when the
     // thread ends, which must not hit the heap.
-    const long minimum = ::sysconf(_SC_SIGSTKSZ);
-    const std::size_t size = kGuaranteedStackBytes + static_cast<std::size_t>(minimum > 0 ? minimum : SIGSTKSZ);
-    const std::span<char> memory = mapBytes(size);
+    const std::span<char> memory = mapBytes(alternateStackBytes());
     if (memory.empty()) return;
     stack_t stack{};
     stack.ss_sp = memory.data();
@@ -250,6 +253,32 @@ void installCrashHandlers(SessionLog& log) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_ONSTACK;
     ::sigaction(SIGABRT, &action, nullptr);
+}
+
+ThreadCrashStack::ThreadCrashStack() {
+    const std::span<char> memory = mapBytes(alternateStackBytes());
+    if (memory.empty()) return;
+    memory_ = memory.data();
+    size_ = memory.size();
+    stack_t stack{};
+    stack.ss_sp = memory_;
+    stack.ss_size = size_;
+    stack_t previous{};
+    installed_ = ::sigaltstack(&stack, &previous) == 0;
+    previousStack_ = previous.ss_sp;
+    previousSize_ = previous.ss_size;
+    previousFlags_ = previous.ss_flags & SS_DISABLE;
+}
+
+ThreadCrashStack::~ThreadCrashStack() {
+    if (installed_) {
+        stack_t previous{};
+        previous.ss_sp = previousStack_;
+        previous.ss_size = previousSize_;
+        previous.ss_flags = previousFlags_;
+        ::sigaltstack(&previous, nullptr);
+    }
+    if (memory_ != nullptr) ::munmap(memory_, size_);
 }
 
 void forgetCrashLog(const SessionLog& log) noexcept {

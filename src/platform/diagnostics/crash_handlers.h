@@ -10,8 +10,11 @@
 // are made (open, write, fdatasync, close, rename, stat, backtrace once primed, dladdr).
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 namespace morvath::plat {
 
@@ -56,6 +59,38 @@ struct CrashFault {
 void installCrashHandlers(SessionLog& log);
 // Called when a log goes away, so no handler writes through it afterwards.
 void forgetCrashLog(const SessionLog& log) noexcept;
+
+// An alternate signal stack of the same size for the calling thread while the object lives (the
+// thread's previous one, if any, comes back after). A fault handler runs on it, so a thread that
+// overflows its own stack still reaches the crash report. Mapped, never taken from the heap.
+class ThreadCrashStack {
+public:
+    ThreadCrashStack();
+    ~ThreadCrashStack();
+    ThreadCrashStack(const ThreadCrashStack&) = delete;
+    ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+private:
+    void* memory_ = nullptr;
+    std::size_t size_ = 0;
+    bool installed_ = false;
+    // The previous stack (a stack_t's three fields).
+    void* previousStack_ = nullptr;
+    std::size_t previousSize_ = 0;
+    int previousFlags_ = 0;
+};
+
+// Starts a thread of the program: it runs f(args...) on its own alternate signal stack. Every
+// thread the program starts goes through here, so a fault on any of them leaves a report.
+template <typename F, typename... Args>
+std::thread startProgramThread(F&& f, Args&&... args) {
+    return std::thread(
+        [](auto fn, auto... arguments) {
+            const ThreadCrashStack stack;
+            std::invoke(std::move(fn), std::move(arguments)...);
+        },
+        std::forward<F>(f), std::forward<Args>(args)...);
+}
 
 // Writes the report once per process: crash.txt, the CRASH line, the report-log copies. A second
 // caller waits (up to 10 s) for the first report to be complete and returns without writing.

@@ -117,12 +117,20 @@ void openLogAndCrash(const fs::path& root, const std::function<void(SessionLog&)
     (void)quotient;
 }
 
+// Hides a value's origin from the optimiser: after this it may be anything, so the code that
+// uses it must really run (a fault an optimising build may not prove away).
+template <typename T>
+T opaque(T value) {
+    asm volatile("" : "+r"(value));
+    return value;
+}
+
 volatile int recursionStop = -1;
 [[gnu::noinline, gnu::no_sanitize("address")]] int recurseForever(int depth) {
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
     if (depth == recursionStop) return frame[0];
-    return recurseForever(depth + 1) + frame[0];
+    return opaque(recurseForever(opaque(depth) + 1)) + frame[0];
 }
 
 struct Callback {
@@ -130,7 +138,13 @@ struct Callback {
     virtual ~Callback() = default;
     virtual void run() = 0;
 };
-[[gnu::noinline]] void runCallback(Callback* callback) { callback->run(); }
+// The object is still a Callback here. An optimiser that sees which function the call reaches
+// (the object's type, or the few types this file defines) may drop it as undefined; through a
+// member pointer it reads back from memory, the call must go through the object's own table.
+[[gnu::noinline]] void runCallback(Callback* callback) {
+    void (Callback::*volatile method)() = &Callback::run;
+    (opaque(callback)->*method)();
+}
 Callback::Callback() { runCallback(this); }  // the derived part does not exist yet
 struct Concrete final : Callback {
     void run() override {}
@@ -180,6 +194,10 @@ const CrashCase kCases[] = {
      "an error nothing in the game handled"},
     {"PureVirtualCall", [](SessionLog&) { Concrete concrete; }, ::testing::ExitedWithCode(3),
      {"What happened: pure virtual function call"}, false, "pure virtual function call"},
+    // A thread of its own has its own alternate stack, or its overflow could run no handler.
+    {"StackOverflowOnAProgramThread", [](SessionLog&) { startProgramThread([] { recurseForever(0); }).join(); },
+     ::testing::KilledBySignal(SIGSEGV), {"What happened: the game crashed", "Exception: 0xC00000FD (stack overflow)"},
+     true, "the game crashed"},
 };
 
 class CrashReport : public ::testing::TestWithParam<CrashCase> {
