@@ -32,7 +32,10 @@ int modelNumber(const std::string& id) {
 }  // namespace
 
 Scene::Scene(ScenePlatform platform, SceneServices neighbours)
-    : clock(std::move(platform.clock)), drawTarget(std::move(platform.drawTarget)), services(std::move(neighbours)) {
+    : clock(std::move(platform.clock)),
+      drawTarget(std::move(platform.drawTarget)),
+      sessionLine(std::move(platform.sessionLine)),
+      services(std::move(neighbours)) {
     if (clock) menu.services.clock = clock;  // the results reveal runs on the Scene's clock
 }
 

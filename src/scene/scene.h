@@ -23,6 +23,7 @@
 #include "original/player/carried_loot.h"
 #include "original/player/player_movement.h"
 #include "original/runtime/hook_chain.h"
+#include "platform/diagnostics/session_log.h"
 #include "platform/system/clock.h"
 #include "platform/video/draw_target.h"
 #include "render/movie_player.h"
@@ -49,10 +50,12 @@
 
 namespace morvath {
 
-// The platform objects a Scene holds; the defaults are the host clock and a memory draw target.
+// The platform objects a Scene holds; the defaults are the host clock, a memory draw target and
+// the run's session log.
 struct ScenePlatform {
     std::shared_ptr<const plat::MillisecondClock> clock = std::make_shared<plat::SteadyMillisecondClock>();
     std::unique_ptr<plat::DrawTarget> drawTarget = std::make_unique<plat::MemoryDrawTarget>();
+    std::function<void(std::string_view line)> sessionLine = [](std::string_view line) { plat::logSessionLine(line); };
 };
 
 // The neighbouring subsystems the Scene calls. Each implements its interface; tests hand in
@@ -320,6 +323,7 @@ public:
 
     std::shared_ptr<const plat::MillisecondClock> clock;
     std::unique_ptr<plat::DrawTarget> drawTarget;
+    std::function<void(std::string_view line)> sessionLine;
     SceneServices services;
 
     std::vector<std::int32_t> faceSectors;  // per display face

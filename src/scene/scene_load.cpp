@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "core/form_chunks.h"
+#include "original/enemies/enemy_pool.h"
 #include "original/enemies/spawn_entry.h"
 #include "original/image/disc_executable.h"
 #include "original/image/image_layout.h"
@@ -192,6 +194,17 @@ std::uint32_t Scene::load(bool exact) {
             throw std::runtime_error("Extermination finale needs a Queen spawn");
         }
         original::SpawnEntry::at(mem, header.spawnTable(), 1).setTarget(1);
+    }
+
+    // An entry outside the grid is never spawned (spawnEnemyRecord refuses it); say so once.
+    for (std::uint16_t n = 0; n < header.spawnCount(); ++n) {
+        const auto entry = original::SpawnEntry::at(mem, header.spawnTable(), static_cast<std::int16_t>(n));
+        if (sessionLine && !original::spawnEntryInsideGrid(mem, entry.address())) {
+            sessionLine(levelPath.filename().string() + ": spawn entry " + std::to_string(n) + " (column " +
+                        std::to_string(entry.column()) + ", row " + std::to_string(entry.row()) +
+                        ") lies outside the " + std::to_string(header.gridWidth()) + " by " +
+                        std::to_string(header.gridHeight()) + " grid and is skipped");
+        }
     }
 
     enemies = std::make_unique<KelvarinEnemies>(mem, root);

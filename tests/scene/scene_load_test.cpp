@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "fixtures/error_of.h"
 #include "fixtures/game_data_installation.h"
 #include "fixtures/service_doubles.h"
 #include "fixtures/mission_image.h"
 #include "fixtures/queen_lair.h"
 #include "fixtures/sound_installation.h"
+#include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
+#include "original/level/level_grid.h"
 #include "original/pickups/pickup_award.h"
 #include "platform/audio/scripted_audio_device.h"
 #include "scene/scene.h"
@@ -340,6 +346,34 @@ TEST_F(SceneLoad, TheExterminationFinaleNeedsTheQueenAsSecondPlacement) {
         loadLevel("111");
         EXPECT_NE(scene->enemies, nullptr);
     }
+}
+
+// An entry outside the 16 by 16 grid would mark a cell of the next row; it is skipped, and the
+// load names it once in the session log. The level's other placements spawn as before.
+TEST_F(SceneLoad, ASpawnEntryOutsideTheGridIsSkippedAndNamedInTheSessionLog) {
+    std::vector<std::string> lines;
+    ScenePlatform platform;
+    platform.sessionLine = [&lines](std::string_view line) { lines.emplace_back(line); };
+    Scene logged(std::move(platform), SceneServices{&render, &menus, &modes, {}});
+    logged.root = root.path();
+    fixtures::writeGameLevel(root, "121",
+                             fixtures::LevelBuilder(fixtures::gameLevel("121"))
+                                 .spawn({.kind = 6, .column = 16, .row = 2, .strength = 3})
+                                 .spawn({.kind = 6, .column = 3, .row = 16, .strength = 3}));
+    logged.levelPath = level("121");
+    logged.load(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "L121LEV.MAP: spawn entry 4 (column 16, row 2) lies outside the 16 by 16 grid and is skipped",
+                         "L121LEV.MAP: spawn entry 5 (column 3, row 16) lies outside the 16 by 16 grid and is skipped",
+                     }));
+    std::vector<std::uint8_t> entries;
+    for (const std::uint32_t enemy : logged.enemies->activeEnemyList()) {
+        entries.push_back(original::EnemyRecord(logged.image(), enemy).spawnEntry());
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::uint8_t>{0, 1, 2, 3}));
+    const original::GridCell nextRow = original::readGridCell(logged.image(), original::ImageGrid(logged.image()).cellAddress(0, 3));
+    EXPECT_NE(nextRow.occupant, 6) << "the cell the entry would have marked";
 }
 
 TEST_F(SceneLoad, TheLevelWalkEndsOnALinkBackToAParentFolder) {

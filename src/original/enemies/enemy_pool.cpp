@@ -196,13 +196,19 @@ std::uint32_t enemyHealthForDifficulty(PlayerControlMemory mem, std::uint32_t en
     return is(e.kind(), EnemyKind::Queen) ? sum * 64 : sum * 16;
 }
 
+bool spawnEntryInsideGrid(PlayerControlMemory mem, std::uint32_t entry) {
+    const SpawnEntry e(mem, entry);
+    return e.column() < mem.read16(layout::kGridWidth) && e.row() < mem.read16(layout::kGridHeight);
+}
+
 std::uint32_t spawnEnemyRecord(PlayerControlMemory mem, std::int16_t n, const OriginalHook& hooks) {
     if (mem.read8(P::kSpawnBlockByte) & P::kSpawnsBlocked) return 0;
+    if (mem.read32(P::kFreeHead) == 0) return 0;  // the pool is empty
+    const SpawnEntry e = SpawnEntry::at(mem, mem.read32(P::kSpawnTable), n);
+    if (!spawnEntryInsideGrid(mem, e.address())) return 0;
     const std::uint32_t address = popFreeRecord<EnemyRecord>(mem, P::kFreeHead);
-    if (address == 0) return 0;
     const EnemyRecord r(mem, address);
 
-    const SpawnEntry e = SpawnEntry::at(mem, mem.read32(P::kSpawnTable), n);
     const ImageGrid grid(mem);
     std::int16_t x = low16(e.column() * 512 - static_cast<std::int32_t>(grid.originX) + 256);
     std::int16_t z = low16(e.row() * 512 - static_cast<std::int32_t>(grid.originZ) + 256);

@@ -46,10 +46,16 @@ std::uint32_t enemyHealthForDifficulty(PlayerControlMemory mem, std::uint32_t en
 
 // Creates the enemy of spawn entry n of the installed table: takes the free head, fills the
 // record from the entry and its kind, marks its cell, creates its task through `hooks` and links
-// it at the head of the active list. 0 when spawns are blocked, the pool is empty, the kind has
-// no task routine or the task pool is full; in the last two cases the record goes back to the
-// free list and its cell keeps the occupant it had.
+// it at the head of the active list. 0 when spawns are blocked, the pool is empty, the entry's
+// cell lies outside the level grid (nothing is written then), the kind has no task routine or
+// the task pool is full; in the last two cases the record goes back to the free list and its
+// cell keeps the occupant it had.
 std::uint32_t spawnEnemyRecord(PlayerControlMemory mem, std::int16_t n, const OriginalHook& hooks);
+
+// True when the column and row of the spawn entry at `entry` lie inside the level grid of the
+// image's level header. An entry outside it would mark a cell of another row or write past the
+// cell table, so it is never spawned.
+bool spawnEntryInsideGrid(PlayerControlMemory mem, std::uint32_t entry);
 
 // Installs `count` entries of `table` as the level's spawn table: substitutes kinds (with fresh
 // ranges and speed for a substituted LEAPER, DOG or WAR), counts them per kind and spawns,

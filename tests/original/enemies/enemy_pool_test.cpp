@@ -110,23 +110,33 @@ TEST(SpawnEnemyRecord, TakesRecordsFromTheFreeListInOrderAndLinksThemAtTheHead) 
     }
 }
 
-TEST(SpawnEnemyRecord, RefusedWithoutAFreeRecordOrWhileSpawnsAreBlockedChangingNothing) {
+// An entry whose cell lies outside the grid would mark a cell of another row, or write past the
+// cell table: it is refused like a blocked spawn.
+TEST(SpawnEnemyRecord, RefusedWithoutAFreeRecordWhileSpawnsAreBlockedOrOutsideTheGridChangingNothing) {
     struct Case {
         const char* name;
         bool emptyPool, blocked;
+        std::uint8_t column, row;
+        bool spawns;
     } cases[] = {
-        {"the pool is empty", true, false},
-        {"bit 1 of the player state byte is set", false, true},
+        {"the pool is empty", true, false, 2, 3, false},
+        {"bit 1 of the player state byte is set", false, true, 2, 3, false},
+        {"the column is the 8-wide grid's ninth", false, false, 8, 3, false},
+        {"the row is the 8-deep grid's ninth", false, false, 2, 8, false},
+        {"the last column and row still spawn", false, false, 7, 7, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EnemyRoom room(waitingSpawns({{.kind = 6, .column = 2, .row = 3, .strength = 3}}));
+        EnemyRoom room(waitingSpawns({{.kind = 6, .column = c.column, .row = c.row, .strength = 3}}));
         room.setupSpawns();
         if (c.emptyPool) room.mem.write32(EnemyPoolLayout::kFreeHead, 0);
         if (c.blocked) room.mem.write8(EnemyPoolLayout::kSpawnBlockByte, 0x02);
         const auto before = imageBytes(room);
-        EXPECT_EQ(room.call(kRoutineSpawnEnemyRecord, 0), 0u);
-        EXPECT_TRUE(imageBytes(room) == before);
+        EXPECT_EQ(room.call(kRoutineSpawnEnemyRecord, 0) != 0, c.spawns);
+        if (!c.spawns) {
+            EXPECT_TRUE(imageBytes(room) == before);
+        }
+        EXPECT_EQ(spawnEntryInsideGrid(room.mem, spawnTable(room)), c.column < 8 && c.row < 8);
     }
 }
 
