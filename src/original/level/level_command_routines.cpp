@@ -31,9 +31,10 @@ PlayerControlResult stepDoorSwitch(PlayerControlMemory mem, std::uint8_t amount,
 
     // The console game compared the new count with the requirement for equality, so a count
     // carried past it left the door open (the logic opens at "reached") but neither marked
-    // unlocked nor counted. A count past the requirement completes the door here.
-    std::uint8_t counted = static_cast<std::uint8_t>(count + amount);
-    if (counted > need) counted = need;
+    // unlocked nor counted. A count past the requirement completes the door here, held at the
+    // requirement before it is cut to the byte (a sum past 255 would wrap below it).
+    const std::uint32_t sum = std::uint32_t{count} + amount;
+    const auto counted = static_cast<std::uint8_t>(sum > need ? need : sum);
     record.setSwitchCount(counted);
     if (counted != need) {
         call.call(kRoutineConsoleMessage, mem.read32(LevelCommandWords::kSwitchCountedMessage));
