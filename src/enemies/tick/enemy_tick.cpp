@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "enemies/kelvarin_enemies.h"
@@ -115,6 +116,19 @@ struct RecordPosition {
 };
 RecordPosition positionOf(const EnemyRecord& r) { return {r.x(), r.y(), r.z()}; }
 
+// Runs its function when the scope ends, also when an exception leaves it.
+template <typename F>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(F f) : f_(std::move(f)) {}
+    ~AtScopeEnd() { f_(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    F f_;
+};
+
 }  // namespace
 
 void KelvarinEnemies::tickEnemies(const PlayerPosition& player, std::uint32_t playerHealth) {
@@ -169,8 +183,16 @@ void KelvarinEnemies::tickEnemies(const PlayerPosition& player, std::uint32_t pl
         const EnemyRecord e(image, owner);
 
         // A creature may attack an ally: the ally stands in for the player during its step.
+        // However the step ends (a routine that throws included), the player's words and the
+        // targeted ally are put back, so no later step sends the player's damage to the ally.
         const PlayerPosition realPosition = pos;
         bool substituted = false;
+        const AtScopeEnd putBack([&] {
+            if (!substituted) return;
+            pos = realPosition;
+            writePlayerPosition(image, pos);
+            targetedHandler = 0;
+        });
         if (!handlerMaxHealth.empty() && !targetSelectHook && e.kind() >= kFirstCreature && e.kind() <= kLastCreature &&
             e.health() >= 1) {
             const std::uint32_t ally = chooseEnemyTarget(owner, pos, health);
@@ -247,11 +269,6 @@ void KelvarinEnemies::tickEnemies(const PlayerPosition& player, std::uint32_t pl
 
         if (!(positionOf(e) == before)) ++enemiesMoved;
         if (e.aiState() == static_cast<std::uint8_t>(EnemyAiState::Attacking)) ++enemiesPouncing;
-        if (substituted) {
-            pos = realPosition;
-            writePlayerPosition(image, pos);
-            targetedHandler = 0;
-        }
     }
 
     // 7. Corpse acid (in co-op the runtime applies it per player).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <stdexcept>
 #include <vector>
 
 #include "enemies/kelvarin_enemies.h"
@@ -734,6 +735,26 @@ TEST(TickEnemies, ACreatureAttackingAnAllySeesItAsThePlayer) {
     EXPECT_EQ(room.mem.readI16(layout::kPlayerPosition), p.x) << "and the player is put back";
     EXPECT_EQ(room.enemies.targetedHandler, 0u);
     EXPECT_EQ(room.enemies.enemyTarget.at(war.address()), ally.address());
+}
+
+// The same step failing with an exception: the player's words and the attacked ally are put
+// back on the way out, so no later step can send the player's damage to the ally.
+TEST(TickEnemies, AFailingStepAgainstAnAllyStillPutsThePlayerBack) {
+    TickRoom room;
+    const auto ally = room.place({.kind = 12, .health = 30}, 6, 8);
+    room.enemies.makeHandler(ally.address());
+    const auto war = room.place({.kind = kWar, .health = 40}, 8, 8);
+    room.addTask(war.address(), kRoutineRunEnemyAI);
+    const PlayerPosition p = room.putPlayer(13, 8, 0, 0, 64);
+    room.failOnEntering = kRoutineRunEnemyAI;
+    EXPECT_THROW(room.tick(p), std::runtime_error);
+    ASSERT_FALSE(room.entered.empty());
+    EXPECT_EQ(room.entered.back().targetedHandler, ally.address()) << "the ally stood in when the step failed";
+    EXPECT_EQ(room.entered.back().playerX, ally.x());
+    EXPECT_EQ(room.mem.readI16(layout::kPlayerPosition), p.x);
+    EXPECT_EQ(room.mem.readI16(layout::kPlayerPosition + 2), p.y);
+    EXPECT_EQ(room.mem.readI16(layout::kPlayerPosition + 4), p.z);
+    EXPECT_EQ(room.enemies.targetedHandler, 0u);
 }
 
 TEST(TickEnemies, AlliesAndTheHeldEnemyAreSteppedByTheProgram) {
