@@ -52,7 +52,7 @@ inline constexpr std::array<WeaponInfo, kWeaponCount> kWeaponTable = {{
     {L"Carbine", weapon_detail::L::kOwnsCarbine, "PULSE.BND", weapon_detail::word(weapon_detail::L::kCarbineRounds),
      weapon_detail::word(weapon_detail::L::kCarbineClips), 100, 5,
      original::WeaponAnimationLayout::kAnimationTables[kCarbine], 100, 4},
-    {L"Autogun", weapon_detail::L::kOwnsAutogun, "AUTO.BND", weapon_detail::word(weapon_detail::L::kAutogunRounds),
+    {L"Autogun", weapon_detail::L::kOwnsAutogun, "SMART.BND", weapon_detail::word(weapon_detail::L::kAutogunRounds),
      weapon_detail::word(weapon_detail::L::kAutogunClips), 100, 18,
      original::WeaponAnimationLayout::kAnimationTables[kAutogun], 100, 3},
     {L"Flamethrower", weapon_detail::L::kOwnsFlamethrower, "FLAME.BND",

@@ -334,6 +334,32 @@ TEST(WeaponSelect, ABundleThatFailsToLoadLeavesThePreviousWeaponWhole) {
     }
 }
 
+// Each weapon reads the bundle the disc names it by: without that one file its selection fails,
+// naming the file.
+TEST(WeaponSelect, EachWeaponReadsTheBundleTheDiscNamesIt) {
+    struct Case {
+        std::uint32_t weapon;
+        std::uint8_t bit;
+        const char* bundle;
+    } cases[] = {
+        {kShotgun, kShotgunBit, "SHOTGUN.BND"},
+        {kCarbine, kCarbineBit, "PULSE.BND"},
+        {kAutogun, kAutogunBit, "SMART.BND"},
+        {kFlamethrower, kFlameBit, "FLAME.BND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        WeaponsRig rig;
+        rig.own(kPistolBit | c.bit);
+        EXPECT_TRUE(rig.weapons.selectWeapon(c.weapon));
+        ASSERT_TRUE(rig.weapons.selectWeapon(kPistol));
+        std::filesystem::remove(rig.root.path() / "GameData/PS1/CD/GFX" / c.bundle);
+        const std::string error = errorOf([&] { rig.weapons.selectWeapon(c.weapon); });
+        EXPECT_EQ(error.rfind("Missing asset: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.bundle), std::string::npos) << error;
+    }
+}
+
 TEST(CoopHudState, RoundTripsAndRejectsOutOfRangeFields) {
     WeaponsRig host;
     host.own(0xFF);
