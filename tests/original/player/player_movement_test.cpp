@@ -267,6 +267,7 @@ TEST(PlayerSpeedTest, AcceleratesUpToTheMaximum) {
         std::int16_t noSlowdown;
         std::uint16_t speed;
         std::uint16_t expected;
+        std::int16_t acceleration = 12;
     } cases[] = {
         {"forward on open floor", true, 0, 0, 0, 12},
         {"forward capped at the maximum", true, 0, 0, 140, 144},
@@ -278,9 +279,13 @@ TEST(PlayerSpeedTest, AcceleratesUpToTheMaximum) {
         {"sideways on slow floor quarters", false, 9, 0, 0, 3},
         {"sideways on slow floor capped at a quarter", false, 5, 0, 40, 36},
         {"above the cap falls to the cap", false, 0, 0, 144, 72},
+        // A negative acceleration shifts arithmetically (-9 >> 1 = -5, -9 >> 2 = -3), keeping its sign.
+        {"a negative acceleration slows forward", true, 0, 0, 20, 11, -9},
+        {"a negative acceleration slows sideways by half of it, rounded down", false, 0, 0, 20, 15, -9},
+        {"a negative acceleration on slow floor sideways by a quarter, rounded down", false, 5, 0, 20, 17, -9},
     };
     for (const auto& c : cases) {
-        PlayerSpeed speed{c.speed, 144, 12, c.noSlowdown, c.floorType};
+        PlayerSpeed speed{c.speed, 144, c.acceleration, c.noSlowdown, c.floorType};
         c.forward ? speed.accelerateForward() : speed.accelerateSlow();
         EXPECT_EQ(speed.speed, c.expected) << c.name;
     }

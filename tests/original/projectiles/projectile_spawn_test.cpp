@@ -127,18 +127,29 @@ TEST_F(ProjectileSpawnTest, VelocityFollowsPitchAndViewAndLeavesTheViewMatrix) {
     for (std::uint32_t i = 0; i < 9; ++i) EXPECT_EQ(mem.readI16(PlayerShotLayout::kRotationMatrix + 2 * i), expected[i]) << i;
 }
 
-// The speed arrives as a whole word; speed + 256 is taken to 16 bits, so a word whose low 16
-// bits are 0xFFFF sends the shot off at 255 whatever its high bits hold.
-TEST_F(ProjectileSpawnTest, SpeedPlusBoostIsTakenToSixteenBits) {
-    const std::uint32_t words[] = {0xFFFFFFFF, 0x7FFFFFFF, 0x8000FFFF};
-    for (const std::uint32_t speed : words) {
-        SCOPED_TRACE(speed);
+// The speed arrives as a whole word; speed + 256 is cut to 16 bits (not held in the 16-bit
+// range): a word whose low 16 bits are 0xFFFF sends the shot off at 255 whatever its high bits
+// hold, the high bits of any other word are dropped, and a sum of 65536 wraps to 0.
+TEST_F(ProjectileSpawnTest, SpeedPlusBoostIsCutToSixteenBits) {
+    struct Case {
+        const char* name;
+        std::uint32_t speed;
+        std::int16_t forward;
+    } cases[] = {
+        {"all bits set", 0xFFFFFFFF, 255},
+        {"the largest positive word", 0x7FFFFFFF, 255},
+        {"only the top and the low 16 bits set", 0x8000FFFF, 255},
+        {"high bits dropped, no cap", 0x12340010, 272},
+        {"a sum of 65536 wraps to 0", 0x0000FF00, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SetUp();
         eyeAt(0, 608, 0);
         const OriginalHook chain = withProjectileRuntime(hooks);
-        ASSERT_EQ(chain(mem, kRoutineSpawnPlayerProjectile, speed, ProjectileType::kAutogunShot, 0), kFired);
+        ASSERT_EQ(chain(mem, kRoutineSpawnPlayerProjectile, c.speed, ProjectileType::kAutogunShot, 0), kFired);
         const ProjectileRecordView r(mem, activeList().at(0));
-        EXPECT_EQ(fixtures::velocityOf(mem, r.address()), (Vec{0, 0, 255}));
+        EXPECT_EQ(fixtures::velocityOf(mem, r.address()), (Vec{0, 0, c.forward}));
     }
 }
 
