@@ -78,6 +78,13 @@ public:
     PlayerControlResult operator()(PlayerControlMemory& mem, std::uint32_t routine, std::uint32_t a0, std::uint32_t a1,
                                    std::uint32_t a2) const {
         if (!isTaskRoutine(routine)) return natives_(mem, routine, a0, a1, a2);
+        return runTask(mem, routine, a0);
+    }
+
+private:
+    // Kept out of the call above, the path every other routine takes through this layer.
+    [[gnu::noinline]] PlayerControlResult runTask(PlayerControlMemory& mem, std::uint32_t routine,
+                                                  std::uint32_t a0) const {
         const OriginalHook& chain = taskChain();
         switch (routine) {
             case kRoutineRunEnemyAI: runEnemyAI(mem, a0, chain, spawning_); break;
@@ -88,7 +95,6 @@ public:
         return 0;
     }
 
-private:
     // The task routines call this layer's routines by id: they run over a second copy of the
     // layer (with a slot of its own, which stays empty) over the enemy runtime over `next`.
     const OriginalHook& taskChain() const {

@@ -1,6 +1,7 @@
 #include "world/pickups/kelvarin_pickups.h"
 
 #include <algorithm>
+#include <bitset>
 #include <array>
 #include <stdexcept>
 
@@ -240,13 +241,14 @@ std::vector<std::uint32_t> KelvarinPickups::activePickups() const {
 
 void KelvarinPickups::activePickups(std::vector<std::uint32_t>& list) const {
     list.clear();
+    std::bitset<PickupRecordLayout::kPoolCapacity> listed;  // by pool index: a record seen twice is a cycle
     std::uint32_t r = memory.read32(PickupPoolLayout::kActiveHead);
     for (; r != 0; r = PickupRecordView(memory, r).next()) {
         const bool inPool = r >= PickupPoolLayout::kPool && r < kPoolEnd &&
                             (r - PickupPoolLayout::kPool) % PickupRecordLayout::kSize == 0;
-        if (!inPool || std::find(list.begin(), list.end(), r) != list.end()) {
-            throw std::runtime_error("Invalid active pickup list");
-        }
+        const std::uint32_t index = (r - PickupPoolLayout::kPool) / PickupRecordLayout::kSize;
+        if (!inPool || listed.test(index)) throw std::runtime_error("Invalid active pickup list");
+        listed.set(index);
         list.push_back(r);
     }
 }
