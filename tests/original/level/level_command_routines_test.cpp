@@ -78,8 +78,8 @@ TEST(LevelCommandRoutines, DoorSwitches) {
          kDoorUnlocked, 1, {}},
         {"a count carried past the requirement is held at it and unlocks the door", 0, 2, 1, 3, false, false,
          kCommandTookEffect, 2, kDoorUnlocked, 1, {message(kUnlockedWord)}},
-        {"a count that wraps below the requirement is counted as a byte", 0, 3, 1, 255, false, false,
-         kCommandTookEffect, 0, 0, 0, {message(kCountedWord)}},
+        {"a sum past 255 is held at the requirement before the byte cut and unlocks the door", 0, 3, 1, 255, false,
+         false, kCommandTookEffect, 3, kDoorUnlocked, 1, {message(kUnlockedWord)}},
         {"a door needing no switches refuses", 0, 0, 0, 1, false, false, 0, 0, 0, 0, {}},
     };
     for (const Case& c : cases) {
