@@ -1,8 +1,9 @@
-// Arbitrary bytes as a level definition placed at 0x100000: after the level routines, the
-// level's pickups are populated into a fresh pool (campaign first, then again under the mode
-// rules with their relocation), launched, walked by the player, dropped by enemies carrying every
-// placement entry and drawn. Everything either finishes or throws std::out_of_range (the
-// accessors, a full pool); in particular the relocation never draws for ever.
+// Arbitrary bytes as a level definition (one the level file reader accepts) placed at 0x100000:
+// after the level routines, the level's pickups are populated into a fresh pool (campaign first,
+// then again under the mode rules with their relocation), launched, walked by the player, dropped
+// by enemies carrying every placement entry and drawn. Everything either finishes or throws
+// std::out_of_range (the accessors, a full pool); in particular the relocation never draws for
+// ever.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,7 @@ std::vector<std::uint32_t> activeList(PlayerControlMemory mem) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!morvath::fuzz::readerAccepts(data, size)) return 0;
     static morvath::fuzz::FuzzImage image;
     PlayerControlMemory mem = image.fresh();
     morvath::fuzz::placeLevelDefinition(mem, data, size);

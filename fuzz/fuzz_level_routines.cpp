@@ -1,6 +1,6 @@
-// Arbitrary bytes as a level definition placed at 0x100000: the level routines fill the header
-// and cells or throw "Mapped game data address outside buffer"; then the player walks a few steps
-// over the cells they produced.
+// Arbitrary bytes as a level definition (one the level file reader accepts) placed at 0x100000:
+// the level routines fill the header and cells or throw "Mapped game data address outside buffer";
+// then the player walks a few steps over the cells they produced.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,7 @@ std::vector<std::int16_t> sineTable() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!morvath::fuzz::readerAccepts(data, size)) return 0;
     using namespace morvath::original;
     static const std::vector<std::int16_t> sine = sineTable();
 

@@ -1,7 +1,7 @@
-// Arbitrary bytes as a level definition placed at 0x100000: after the level routines, the
-// level's spawn table is installed into a fresh enemy pool and every enemy it created walks,
-// turns and looks a few steps over the cells the level produced. Everything either finishes or
-// throws "Mapped game data address outside buffer".
+// Arbitrary bytes as a level definition (one the level file reader accepts) placed at 0x100000:
+// after the level routines, the level's spawn table is installed into a fresh enemy pool and every
+// enemy it created walks, turns and looks a few steps over the cells the level produced.
+// Everything either finishes or throws "Mapped game data address outside buffer".
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "original/runtime/routine_ids.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!morvath::fuzz::readerAccepts(data, size)) return 0;
     using namespace morvath::original;
     static morvath::fuzz::FuzzImage image;
     PlayerControlMemory mem = image.fresh();

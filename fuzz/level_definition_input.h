@@ -1,17 +1,33 @@
 #pragma once
 // The level programs' common start: the fuzz input as the level definition at 0x100000 (cut to
 // the definition area), the level routines over it, and a chain end that answers 0 to everything.
+// The routines only ever run on a definition the level file reader accepted, so the programs
+// take an input only when it passes the reader's checks (grid sides 1 to 127, counts below
+// 0x8000, every table inside the definition): a larger grid or a count past the definition
+// would only walk more of the same loops, far slower than the fuzzer's pace.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 #include "original/image/image_layout.h"
 #include "original/level/level_loading.h"
+#include "world/level/level_map.h"
 
 namespace morvath::fuzz {
 
 inline constexpr std::size_t kLargestDefinition = 0x130000;
+
+// True when the level file reader would hand this definition to the level routines.
+inline bool readerAccepts(const std::uint8_t* data, std::size_t size) {
+    try {
+        checkLevelDefinition({data, size});
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
 
 inline original::OriginalHook answerNothing() {
     return [](original::PlayerControlMemory&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {

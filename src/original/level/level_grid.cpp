@@ -143,26 +143,8 @@ std::uint32_t LevelGrid::moveAxis(std::uint32_t x, std::uint32_t z, MoveVector& 
     return static_cast<std::uint32_t>(result);
 }
 
-GridCell readGridCell(PlayerControlMemory mem, std::uint32_t address) {
-    GridCell cell;
-    if (mem.fits(address, sizeof cell)) {
-        std::memcpy(&cell, mem.data + address, sizeof cell);  // the common case, without a call
-        return cell;
-    }
-    std::array<std::uint8_t, sizeof(GridCell)> bytes;
-    mem.readBytes(address, bytes);  // throws at the first byte outside
-    std::memcpy(&cell, bytes.data(), sizeof cell);
-    return cell;
-}
-
 void readGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<GridCell> cells) {
     mem.readBytes(address, std::span(reinterpret_cast<std::uint8_t*>(cells.data()), cells.size_bytes()));
-}
-
-void writeGridCell(PlayerControlMemory mem, std::uint32_t address, const GridCell& cell) {
-    std::array<std::uint8_t, sizeof(GridCell)> bytes;
-    std::memcpy(bytes.data(), &cell, sizeof cell);
-    mem.writeBytes(address, bytes);
 }
 
 void writeGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<const GridCell> cells) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "original/image/image_layout.h"
@@ -144,9 +145,23 @@ struct LevelGrid {
 // Floor height of one cell at in-cell coordinates (u, v), from its type's shape.
 std::int16_t cellFloorHeight(const GridCell& cell, std::uint32_t u, std::uint32_t v);
 
-// A cell of the image's cell table, read or written whole through the accessors.
-GridCell readGridCell(PlayerControlMemory mem, std::uint32_t address);
-void writeGridCell(PlayerControlMemory mem, std::uint32_t address, const GridCell& cell);
+// A cell of the image's cell table, read or written whole with the accessors' bounds: a read
+// partly outside throws; a write partly outside stores the bytes inside, then throws. Inline:
+// the level routines walk every cell of a grid with them.
+inline GridCell readGridCell(PlayerControlMemory mem, std::uint32_t address) {
+    mem.check(address, sizeof(GridCell));
+    GridCell cell;
+    std::memcpy(&cell, mem.data + address, sizeof cell);
+    return cell;
+}
+inline void writeGridCell(PlayerControlMemory mem, std::uint32_t address, const GridCell& cell) {
+    if (!mem.fits(address, sizeof cell)) {
+        mem.writeBytes(address, std::span(reinterpret_cast<const std::uint8_t*>(&cell), sizeof cell));
+        return;
+    }
+    PlayerControlMemory::watch(address, sizeof cell);
+    std::memcpy(mem.data + address, &cell, sizeof cell);
+}
 // The cells of the table at `address`, as many as `cells` holds, copied in one read.
 void readGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<GridCell> cells);
 // The same cells written back in one block.

@@ -51,6 +51,18 @@ std::int32_t linkedVertex(std::uint32_t address, std::uint32_t vertexCount) {
 
 }  // namespace
 
+void checkLevelDefinition(std::span<const std::uint8_t> map0) {
+    if (map0.size() < LevelDefinitionLayout::kHeaderSize || map0.size() > kMaxMap0Length) {
+        throw std::runtime_error("Unsupported MAP0 extent");
+    }
+    const auto counts = original::LevelDefinitionCounts::fromHeader(map0);
+    if (counts.faces == 0 || (counts.vertices & kCountTopBit) || (counts.faces & kCountTopBit) || counts.width == 0 ||
+        counts.width > kMaxGridSide || counts.height == 0 || counts.height > kMaxGridSide) {
+        throw std::runtime_error("Level dimensions/counts exceed exploration harness limits");
+    }
+    if (counts.definitionSize() != map0.size()) throw std::runtime_error("Level region layout is incomplete");
+}
+
 std::span<const std::uint8_t> findLevelDefinition(std::span<const std::uint8_t> file) {
     if (file.size() < kMinimumLevelFile || std::memcmp(file.data(), "FORM", 4) != 0) {
         throw std::runtime_error("Level has no FORM container");
@@ -61,16 +73,8 @@ std::span<const std::uint8_t> findLevelDefinition(std::span<const std::uint8_t> 
         const std::uint64_t length = formChunkLength(file.data() + header);
         if (data + length > file.size()) throw std::runtime_error("Bad level chunk bounds");
         if (std::memcmp(file.data() + header, "MAP0", 4) == 0) {
-            if (length < LevelDefinitionLayout::kHeaderSize || length > kMaxMap0Length) {
-                throw std::runtime_error("Unsupported MAP0 extent");
-            }
             const auto map0 = file.subspan(static_cast<std::size_t>(data), static_cast<std::size_t>(length));
-            const auto counts = original::LevelDefinitionCounts::fromHeader(map0);
-            if (counts.faces == 0 || (counts.vertices & kCountTopBit) || (counts.faces & kCountTopBit) || counts.width == 0 ||
-                counts.width > kMaxGridSide || counts.height == 0 || counts.height > kMaxGridSide) {
-                throw std::runtime_error("Level dimensions/counts exceed exploration harness limits");
-            }
-            if (counts.definitionSize() != length) throw std::runtime_error("Level region layout is incomplete");
+            checkLevelDefinition(map0);
             return map0;
         }
         header = header + length + (length & 1) + kFormChunkHeaderSize;

@@ -50,6 +50,10 @@ inline constexpr std::uint32_t kEggSacFaces = 632;
 // "Unsupported MAP0 extent", "Level dimensions/counts exceed exploration harness limits" or
 // "Level region layout is incomplete".
 std::span<const std::uint8_t> findLevelDefinition(std::span<const std::uint8_t> file);
+// The checks of the MAP0 bytes alone, as findLevelDefinition makes them: the level routines only
+// ever run on a definition that passed them. Throws "Unsupported MAP0 extent", "Level
+// dimensions/counts exceed exploration harness limits" or "Level region layout is incomplete".
+void checkLevelDefinition(std::span<const std::uint8_t> map0);
 
 // The definition's vertices (placed at 0x100000) as display vertices.
 std::vector<RenderVertex> readDisplayVertices(original::PlayerControlMemory mem, std::uint32_t vertexCount);
