@@ -1,6 +1,7 @@
 #include "original/enemies/enemy_ai.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 
@@ -171,11 +172,10 @@ struct StrikeDamage {
 }  // namespace
 
 std::uint32_t integerSquareRoot(PlayerControlMemory mem, std::uint32_t v) {
-    std::uint32_t k = 0;
-    while (v >= 256) {
-        v >>= 2;
-        ++k;
-    }
+    // v is quartered until it is below 256: k quarterings, k the half (rounded up) of its bits past 8.
+    const auto bits = static_cast<std::uint32_t>(std::bit_width(v));
+    const std::uint32_t k = bits > 8 ? (bits - 7) / 2 : 0;
+    v >>= 2 * k;
     return std::uint32_t{mem.read16(layout::kSquareRootTable + 2 * v)} << k;
 }
 
