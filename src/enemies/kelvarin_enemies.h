@@ -42,6 +42,7 @@ struct PlayerPosition {
 enum class Skull : std::uint32_t {
     Acid = 0,            // enemy acid deals twice the damage
     Crippled = 1,        // the player moves at three quarters of the speed
+    BrokenVisor = 2,     // the gameplay HUD is hidden
     GunMalfunction = 3,
     Exoskeleton = 4,     // enemies spawn with 25% more health
     TriggerFinger = 5,   // weapons fire and animate faster

@@ -206,6 +206,13 @@ void BitmapFont::drawLine(Canvas& canvas, std::wstring_view text, int x, int y, 
     canvas.alphaBlend(ImageView::of(buffer, w, h), Rect::ofSize(x, y, w, h), 255, true);
 }
 
+void BitmapFont::drawShadowedLine(Canvas& canvas, std::wstring_view text, int x, int y, double scale,
+                                  Rgb colour) const {
+    const int offset = std::max(1, truncated(scale));
+    drawLine(canvas, text, x + offset, y + offset, scale, Rgb{});
+    drawLine(canvas, text, x, y, scale, colour);
+}
+
 void BitmapFont::drawLines(Canvas& canvas, std::wstring_view text, int x, int y, double scale, Rgb colour) const {
     const int step = std::max(1, truncated((lineHeight + 2.0) * scale));
     std::size_t start = 0;

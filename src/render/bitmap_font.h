@@ -47,6 +47,9 @@ public:
 
     // One line with its top-left corner at (x, y).
     void drawLine(Canvas& canvas, std::wstring_view text, int x, int y, double scale, Rgb colour) const;
+    // The line in black one shadow offset (trunc(scale), at least 1) right and down, then in the
+    // colour at (x, y).
+    void drawShadowedLine(Canvas& canvas, std::wstring_view text, int x, int y, double scale, Rgb colour) const;
     // One line per line-feed-separated segment, trunc((lineHeight + 2) x scale) apart (at least 1).
     void drawLines(Canvas& canvas, std::wstring_view text, int x, int y, double scale, Rgb colour) const;
     // Word-wraps into `rect` (clipped to it), each line left-aligned or centred. Words are

@@ -123,6 +123,12 @@ struct ExterminationTag {
     std::uint8_t recovered = 0;
 };
 
+// An Extermination access panel: its cell and the door (0 or 1 of the level's door list) it opens.
+struct AccessPanel {
+    std::uint32_t cellIndex = 0;
+    std::uint32_t door = 0;
+};
+
 // The campaign state a level password carries: the carried loot, the mission (0..34, an index
 // into the image's mission table), the difficulty (0..2) and the selected weapon (0..4). `valid`
 // tells whether a decoded password was well formed; the other fields mean nothing without it.

@@ -170,16 +170,19 @@ void Scene::handlePlayerDeath() {
     if (services.menuScreens) services.menuScreens->openMain(false);
 }
 
-bool Scene::isDeckClear() {
-    if (!enemies) return true;
+bool Scene::isDeckClear() { return deckCreaturesLeft() == 0; }
+
+std::uint32_t Scene::deckCreaturesLeft() {
+    if (!enemies) return 0;
+    std::uint32_t left = 0;
     for (const std::uint32_t address : enemies->activeEnemyList()) {
         const original::EnemyRecord enemy(image(), address);
         if (enemy.kind() >= kFirstDeckKind && enemy.kind() <= kLastDeckKind && enemy.health() >= 1 &&
             enemy.aiState() < kFirstDeadState) {
-            return false;
+            ++left;
         }
     }
-    return true;
+    return left;
 }
 
 std::uint16_t Scene::applyCarriedLoot(const original::CarriedLootBlock& block, std::uint32_t weapon) {

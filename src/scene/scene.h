@@ -406,6 +406,8 @@ public:
     bool tryExitLevel(bool forced);
     void handlePlayerDeath();
     bool isDeckClear();
+    // The living creatures (kinds 2..6) still on the deck.
+    std::uint32_t deckCreaturesLeft();
     std::uint16_t applyCarriedLoot(const original::CarriedLootBlock& block, std::uint32_t weapon);
     std::uint32_t findContainerAtCell(std::uint32_t cell);
     int idTagInContainer(std::uint32_t object);
@@ -426,6 +428,10 @@ public:
     std::int32_t oldX = 0, oldY = 0, oldZ = 0;  // the player's position at the start of the step
     std::wstring exterminationStatus;
     std::vector<ExterminationTag> exterminationTags;
+    std::vector<AccessPanel> accessPanels;
+    std::vector<std::uint8_t> deckParts;  // per cell, row-major: 1 the arrival part, 2 the exit elevator's
+    std::int32_t exitElevatorCell = -1;   // the elevator back to the arrival part, -1 = none
+    std::wstring exitElevatorName;        // where it goes
     std::uint32_t queenRecord = 0;      // the Queen's EnemyRecord address, 0 = none
     std::int32_t elevatorCell = -1;     // -1 = none
     std::vector<std::uint8_t> cellMarkers;  // per cell; 1 = elevator transfer cell

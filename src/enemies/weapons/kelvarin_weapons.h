@@ -26,6 +26,18 @@ struct TrackerBlip {
     double y = 0.0;
 };
 
+// The tracker's turn by the view yaw: the player's offset from something (player minus thing, in
+// world units, x and z) becomes that thing's position on the tracker.
+class TrackerTurn {
+public:
+    explicit TrackerTurn(std::int32_t yaw);
+    TrackerBlip operator()(double dx, double dz) const;
+
+private:
+    double cos_;
+    double sin_;
+};
+
 class KelvarinWeapons {
 public:
     static constexpr std::uint32_t kPanelWidth = 320;

@@ -91,6 +91,16 @@ void KelvarinWeapons::advanceTracker() {
     }
 }
 
+TrackerTurn::TrackerTurn(std::int32_t yaw) {
+    const double a = yaw * 2.0 * std::numbers::pi / 4096.0;
+    cos_ = std::cos(a);
+    sin_ = std::sin(a);
+}
+
+TrackerBlip TrackerTurn::operator()(double dx, double dz) const {
+    return {(dx * cos_ + dz * sin_) / kTrackerUnit, (dz * cos_ - dx * sin_) / kTrackerUnit};
+}
+
 std::vector<TrackerBlip> KelvarinWeapons::trackerBlips(original::PlayerControlMemory view,
                                                        const std::vector<std::uint32_t>& enemies, std::int16_t x,
                                                        std::int16_t y, std::int16_t z, std::int32_t yaw) const {
@@ -103,8 +113,7 @@ void KelvarinWeapons::trackerBlips(original::PlayerControlMemory view, const std
                                    std::int16_t x, std::int16_t, std::int16_t z, std::int32_t yaw,
                                    std::vector<TrackerBlip>& blips) const {
     using E = original::EnemyRecordLayout;
-    const double a = yaw * 2.0 * std::numbers::pi / 4096.0;
-    const double c = std::cos(a), s = std::sin(a);
+    const TrackerTurn turn(yaw);
     blips.clear();
     for (const std::uint32_t enemy : enemies) {
         const std::uint8_t kind = view.read8(enemy + E::kKind);
@@ -118,7 +127,7 @@ void KelvarinWeapons::trackerBlips(original::PlayerControlMemory view, const std
         const std::int32_t dx = std::int32_t{x} - view.readI16(enemy + E::kX);
         const std::int32_t dz = std::int32_t{z} - view.readI16(enemy + E::kZ);
         if (std::abs(dx) > kTrackerRange || std::abs(dz) > kTrackerRange) continue;
-        blips.push_back({(dx * c + dz * s) / kTrackerUnit, (dz * c - dx * s) / kTrackerUnit});
+        blips.push_back(turn(dx, dz));
     }
 }
 

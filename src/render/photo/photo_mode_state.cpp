@@ -13,6 +13,7 @@ constexpr std::wstring_view kShortLabels[kPhotoFilterCount] = {L"Normal", L"Noir
                                                                L"Hive Amber", L"Sepia", L"Vantrope Tint"};
 constexpr std::wstring_view kGridLabels[kPhotoGridCount] = {L"Grid: Off", L"Grid: Rule of Thirds",
                                                             L"Grid: Crosshair & Frame"};
+constexpr std::wstring_view kGridNames[kPhotoGridCount] = {L"Off", L"Thirds", L"Crosshair"};
 
 }  // namespace
 
@@ -25,5 +26,7 @@ std::wstring_view photoFilterShortLabel(std::uint32_t filter) {
 }
 
 std::wstring_view photoGridLabel(std::uint32_t grid) { return kGridLabels[std::min(grid, kPhotoGridCount - 1)]; }
+
+std::wstring_view photoGridName(std::uint32_t grid) { return kGridNames[std::min(grid, kPhotoGridCount - 1)]; }
 
 }  // namespace morvath

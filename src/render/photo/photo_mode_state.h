@@ -40,5 +40,7 @@ std::wstring_view photoFilterLongLabel(std::uint32_t filter);
 std::wstring_view photoFilterShortLabel(std::uint32_t filter);
 // The message of the G key for a grid; an index past the last names the last one.
 std::wstring_view photoGridLabel(std::uint32_t grid);
+// The grid's name in the photo-mode panel ("Off", "Thirds", "Crosshair"); clamped the same way.
+std::wstring_view photoGridName(std::uint32_t grid);
 
 }  // namespace morvath

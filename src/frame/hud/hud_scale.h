@@ -1,0 +1,34 @@
+#pragma once
+// The few numbers every HUD element shares: the console screen's 320 × 240 layout mapped onto a
+// frame of any size, text shadows, and whether the Broken Visor skull hides the gameplay HUD.
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/scene.h"
+
+namespace morvath {
+
+// Pixels per console pixel: the frame height over the console screen's 240 lines.
+inline double panelScale(int height) { return height / 240.0; }
+
+// The scale of the panel-font lines (objective, squad, team score): height / 480, at least 1.
+inline double panelTextScale(int height) { return std::max(1.0, height / 480.0); }
+
+// trunc(v) for the positions the layout rounds; values far outside the frame are held at the
+// int range's ends.
+inline int truncToInt(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+// A text shadow's offset right and down: trunc(scale), at least 1.
+inline int shadowOffset(double scale) { return std::max(1, truncToInt(scale)); }
+
+// The Broken Visor skull of a running Survival run hides the panel, the tracker, the developer
+// overlay, the achievement toast, the Survival line and the banner.
+inline bool visorBroken(const Scene& scene) {
+    return scene.survival.runActive && scene.survival.hasSkull(Skull::BrokenVisor);
+}
+
+}  // namespace morvath
