@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace morvath {
 
@@ -11,6 +12,9 @@ inline constexpr std::uint32_t kAchievementCount = 101;
 
 struct AchievementStore {
     std::array<bool, kAchievementCount + 1> unlocked{};  // by id; index 0 is never set
+    // The toast of the last unlock: its text and the ticks it stays up (the main loop lowers it).
+    std::wstring toastText;
+    std::uint32_t toastCountdown = 0;
 
     bool isUnlocked(std::uint32_t id) const { return id < unlocked.size() && unlocked[id]; }
 };

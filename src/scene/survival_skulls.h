@@ -40,4 +40,20 @@ inline constexpr std::array<SurvivalSkull, kSkullCount> kSurvivalSkulls = {{
 
 constexpr bool isFunSkull(std::uint32_t index) { return index < kSkullCount && (kFunSkullMask >> index & 1u) != 0; }
 
+// A run's score multiplier: the product of its skulls' multipliers, except that Exoskeleton
+// Upgrade (bit 4) and Game Over, Man! (bit 16) together count 20, not 225. Any fun skull makes it
+// 0: the run is unscored.
+constexpr std::int64_t skullMultiplier(std::uint32_t mask) {
+    constexpr std::uint32_t kExoskeletonAndGameOver = 1u << 4 | 1u << 16;
+    std::int64_t multiplier = 1;
+    if ((mask & kExoskeletonAndGameOver) == kExoskeletonAndGameOver) {
+        multiplier = 20;
+        mask &= ~kExoskeletonAndGameOver;
+    }
+    for (std::uint32_t bit = 0; bit < kSkullCount; ++bit) {
+        if ((mask >> bit & 1u) != 0) multiplier *= kSurvivalSkulls[bit].multiplier;
+    }
+    return multiplier;
+}
+
 }  // namespace morvath

@@ -192,6 +192,20 @@ TEST(BitmapFont, DrawLineScalesNearestFromTheTopLeftAndLeavesOutTheSeparators) {
                 {".ggg.........ggg", ".WWW.........WWW", ".WWW.........WWW"});
 }
 
+TEST(BitmapFont, ShadowedLineDrawsBlackOffsetByTheWholeScaleThenTheColour) {
+    const BitmapFont font = smallLargeFont();
+    const std::pair<double, int> cases[] = {{0.5, 1}, {1.0, 1}, {1.9, 1}, {2.5, 2}, {3.0, 3}};
+    for (const auto& [scale, offset] : cases) {
+        Canvas drawn(24, 16), expected(24, 16);
+        font.drawShadowedLine(drawn, L"AB", 2, 3, scale, kOrange);
+        font.drawLine(expected, L"AB", 2 + offset, 3 + offset, scale, Rgb{});
+        font.drawLine(expected, L"AB", 2, 3, scale, kOrange);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 24; ++x) ASSERT_EQ(drawn.pixel(x, y), expected.pixel(x, y)) << scale << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(BitmapFont, PanelGlyphsFollowEachOtherWithoutAGap) {
     const BitmapFont panel = panelFont(FontBundleBuilder::panel().allGlyphs({4, 10}));  // advance 3
     expectDrawn("panel", [&](Canvas& c) { panel.drawLine(c, L"AB", 0, 0, 1.0, kOrange); },

@@ -5,6 +5,7 @@
 
 #include "frame/hud/extermination_line.h"
 #include "frame/hud/hud_scale.h"
+#include "frame/hud/survival_line.h"
 #include "original/enemies/enemy_record.h"
 #include "original/player/carried_loot.h"
 
@@ -31,6 +32,13 @@ void drawDeveloperOverlay(Canvas& target, Scene& scene) {
     font.drawShadowedLine(target, L"MORVATH \u2014 " + level, 12, 10, h / 900.0, kWhite);
     font.drawWrapped(target, kDeveloperHelp, {12, 32, w - 12, 54}, h / 1000.0, kWhite, false);
     font.drawShadowedLine(target, developerStatusLine(scene), 12, h - 28, h / 1000.0, kWhite);
+}
+
+void drawAchievementToast(Canvas& target, const Scene& scene) {
+    const int w = target.width();
+    const int h = target.height();
+    scene.fontBundleFont.drawWrapped(target, L"Achievement unlocked   " + scene.menu.achievements.toastText,
+                                     {w / 6, h / 18, 5 * w / 6, h / 8}, h / 700.0, kWhite, true);
 }
 
 void drawAlarm(Canvas& target, const BitmapFont& font, std::int32_t ticks) {
@@ -117,6 +125,8 @@ void drawHudTexts(Canvas& target, Scene& scene) {
     if (!scene.photo.active) {
         if (scene.developerOverlay && !visor) drawDeveloperOverlay(target, scene);
         if (scene.exterminationStage != 0) drawExterminationLine(target, scene);
+        if (scene.menu.achievements.toastCountdown != 0 && !visor) drawAchievementToast(target, scene);
+        if (!visor) drawSurvivalLine(target, scene);
         if (scene.mission.countdown > 0) drawAlarm(target, scene.fontBundleFont, scene.mission.countdown);
         if (scene.banner.countdown != 0 && !visor) drawBanner(target, scene);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/hud/hud_scale.h"
+#include "render/controller_hints.h"
 
 namespace morvath {
 
@@ -145,7 +146,14 @@ void drawMissionBrief(Canvas& target, const Scene& scene, std::uint64_t nowMs) {
     if ((elapsed * kCursorPhases / kCursorPeriod) % 2 == 1) font.drawLine(target, L"*", cursor.x, cursor.y, l.scale, kHeading);
 
     const bool hidden = revealed < briefVisibleCharacters(text);
-    drawKeyboardFooter(target, font, l, hidden);
+    if (scene.menu.padInputActive) {
+        // The pad prompt stands where the menus put theirs.
+        drawControllerHints(target, scene.menu.menuFont,
+                            {{PadButtonCode::South, hidden ? L"Reveal briefing" : L"Continue"}}, scene.menu.padFamily,
+                            w, h - 40, h / 700.0);
+    } else {
+        drawKeyboardFooter(target, font, l, hidden);
+    }
 }
 
 }  // namespace morvath

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/hud/hud_scale.h"
+#include "render/controller_hints.h"
 #include "render/photo/depth_of_field.h"
 #include "render/photo/photo_mode_state.h"
 
@@ -26,6 +27,10 @@ constexpr Rgb kBannerOutline{50, 200, 100};
 constexpr Rgb kBannerText = Rgb::fromHex(0x50FF60);
 // The hint lines' colour: the HUD's text colour.
 constexpr Rgb kHintText{190, 255, 210};
+
+// The pad buttons the hint lines name: the one held for depth of field, the one that resets the roll.
+constexpr std::uint32_t kDepthButton = 4;
+constexpr std::uint32_t kResetRollButton = 8;
 
 constexpr std::array<std::wstring_view, 3> kKeyboardHints = {
     L"WASD Fly   Space/C Up/Down   Z/X Roll   R Reset   [ ] Zoom",
@@ -117,6 +122,24 @@ void drawInformationBar(Canvas& target, const Scene& scene, const Layout& l) {
         for (std::size_t k = 0; k < kKeyboardHints.size(); ++k) {
             drawCentredHint(target, font, kKeyboardHints[k], bandTop + static_cast<int>(k) * line + 5, sigma);
         }
+        return;
+    }
+    const std::uint8_t family = scene.menu.padFamily;
+    drawControllerHints(target, font,
+                        {{PadButtonCode::South, L"Capture"},
+                         {PadButtonCode::East, L"Exit"},
+                         {PadButtonCode::West, L"Filter"},
+                         {PadButtonCode::North, L"UI"}},
+                        family, l.w, bandTop + 3, sigma);
+    const std::wstring lines[] = {
+        L"Sticks Fly / Look   " + gamepadButtonName(PadButtonCode::LeftTrigger, family) + L" / " +
+            gamepadButtonName(PadButtonCode::RightTrigger, family) + L" Down / Up",
+        gamepadButtonName(kDepthButton, family) + L" + D-pad L/R: DOF   D-pad L/R: Zoom",
+        L"D-pad Up Grid   D-pad Down Torch   " + gamepadButtonName(kResetRollButton, family) + L" Reset roll",
+    };
+    const int first = bandTop + truncToInt(26 * sigma);
+    for (std::size_t k = 0; k < std::size(lines); ++k) {
+        drawCentredHint(target, font, lines[k], first + static_cast<int>(k) * line, sigma);
     }
 }
 

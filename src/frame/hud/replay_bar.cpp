@@ -1,5 +1,7 @@
 #include "frame/hud/replay_bar.h"
 
+#include "render/controller_hints.h"
+
 namespace morvath {
 
 namespace {
@@ -18,6 +20,14 @@ void drawReplayBar(Canvas& target, const Scene& scene) {
     const int w = target.width();
     const int h = target.height();
     const bool paused = scene.replayFile.paused;
+    if (scene.menu.padInputActive) {
+        drawControllerHints(target, scene.menu.menuFont,
+                            {{PadButtonCode::South, paused ? L"Resume" : L"Pause"},
+                             {PadButtonCode::West, L"Photo mode"},
+                             {PadButtonCode::East, L"Exit"}},
+                            scene.menu.padFamily, w, h - 40, h / 700.0);
+        return;
+    }
     scene.fontBundleFont.drawWrapped(target, replayBarText(paused), {12, h - 48, w - 12, h - 10}, h / 700.0, kWhite,
                                      true);
 }

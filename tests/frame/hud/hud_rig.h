@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "fixtures/font_bundles.h"
+#include "fixtures/game_data_installation.h"
 #include "fixtures/panel_bundles.h"
 #include "fixtures/picture_difference.h"
 #include "fixtures/temp_root.h"
@@ -29,6 +31,35 @@ struct HudRig {
         fonts.write(BitmapFont::kFontBundle, fixtures::FontBundleBuilder::large().build());
         fonts.write(BitmapFont::kPanelBundle, fixtures::FontBundleBuilder::panel().build());
         scene.weapons.loadPanelGraphics(scene.image(), graphics.path(), false);
+        scene.fontBundleFont.loadFontBundle(fonts.path());
+        scene.panelFont.load(fonts.path());
+        scene.menu.menuFont = scene.fontBundleFont;
+    }
+};
+
+// The synthetic installation's level 111 loaded as the game loads it: four enemies at the start
+// (kinds 2, 7 (the Queen), 6 and 4), the level's panel and tracker, the pistol; fonts as HudRig's.
+struct LoadedHudRig {
+    fixtures::TempRoot fonts;
+    Scene scene;
+
+    // One installation for every rig of the test program; nothing writes to it.
+    static const fixtures::TempRoot& installation() {
+        static const std::unique_ptr<fixtures::TempRoot> root = [] {
+            auto r = std::make_unique<fixtures::TempRoot>();
+            fixtures::writeGameData(*r);
+            return r;
+        }();
+        return *root;
+    }
+
+    LoadedHudRig() {
+        const fixtures::TempRoot& root = installation();
+        scene.root = root.path();
+        scene.levelPath = fixtures::gameLevelPath(root, "111");
+        scene.load(false);
+        fonts.write(BitmapFont::kFontBundle, fixtures::FontBundleBuilder::large().build());
+        fonts.write(BitmapFont::kPanelBundle, fixtures::FontBundleBuilder::panel().build());
         scene.fontBundleFont.loadFontBundle(fonts.path());
         scene.panelFont.load(fonts.path());
         scene.menu.menuFont = scene.fontBundleFont;
