@@ -69,6 +69,14 @@ void drawMissionAssessment(Canvas& target, const Scene& scene) {
                                      kWhite, false);
 }
 
+void drawTeamScore(Canvas& target, const Scene& scene) {
+    const double sigma = panelTextScale(target.height());
+    const int d = shadowOffset(sigma);
+    const std::wstring text = L"TEAM SCORE " + std::to_wstring(scene.coopScore.score);
+    scene.panelFont.drawLine(target, text, 12 + d, 12 + d, sigma, kBlack);
+    scene.panelFont.drawLine(target, text, 12, 12, sigma, Rgb::fromHex(0x50FF60));
+}
+
 }  // namespace
 
 std::wstring alarmText(std::int32_t ticks) {
@@ -131,6 +139,7 @@ void drawHudTexts(Canvas& target, Scene& scene) {
         if (scene.banner.countdown != 0 && !visor) drawBanner(target, scene);
     }
     if (scene.missionPassed) drawMissionAssessment(target, scene);
+    if (scene.coopSessionActive && !scene.menu.menuOpen && scene.mission.briefShowing == 0) drawTeamScore(target, scene);
 }
 
 }  // namespace morvath

@@ -6,6 +6,7 @@
 
 #include "frame/hud/hud_scale.h"
 #include "original/level/level_grid.h"
+#include "render/geometry/camera_space.h"
 
 namespace morvath {
 
@@ -30,6 +31,8 @@ constexpr double kTagSizeOnEdge = 3.0;
 constexpr double kLeastTagOffset = 1e-6;
 
 constexpr double kLeaperZoom = 4.0;  // the grip overlay is drawn at four times the panel scale
+
+constexpr double kPartnerMarkerRise = 1536.0;  // the marker floats this far above the partner's feet
 
 // One screen column per source column: the nearest-neighbour map of one row of a copy.
 struct ColumnSpan {
@@ -217,8 +220,26 @@ std::vector<TrackerBlip> tagMarkerPositions(const Scene& scene) {
     return positions;
 }
 
+std::size_t drawPartner(Canvas& layer, const Scene& scene, const HudCamera& camera) {
+    if (!scene.coopSessionActive) return 0;
+    const CoopPlayerLocation& other = scene.coopPlayers[1 - (scene.coopLocalRole & 1)];
+    if (!other.present()) return 0;
+    const RenderVertex v = worldToCameraRolled(other.x, other.y + kPartnerMarkerRise, other.z, camera.x, camera.y,
+                                               camera.z, camera.yaw, camera.pitch, camera.roll);
+    const int w = layer.width();
+    const int h = layer.height();
+    const PartnerMarker marker = projectPartnerMarker(v.x, v.y, v.z, camera.focalLength, w, h);
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (layer.stride() == w) return drawPartnerMarker({layer.row(0), pixels}, w, h, marker);
+    // The marker is drawn into packed rows; a layer with gaps after its rows goes through a copy.
+    std::vector<std::uint32_t> packed(pixels);
+    for (int y = 0; y < h; ++y) std::copy_n(layer.row(y), w, packed.data() + static_cast<std::size_t>(y) * w);
+    const std::size_t written = drawPartnerMarker(packed, w, h, marker);
+    for (int y = 0; y < h; ++y) std::copy_n(packed.data() + static_cast<std::size_t>(y) * w, w, layer.row(y));
+    return written;
+}
+
 std::uint64_t drawHudPictures(Canvas& layer, Scene& scene, const HudCamera& camera) {
-    (void)camera;
     const bool photo = scene.photo.active;
     std::uint64_t copied = 0;
     if (!photo && !visorBroken(scene)) {
@@ -238,6 +259,7 @@ std::uint64_t drawHudPictures(Canvas& layer, Scene& scene, const HudCamera& came
             copied += drawLeaperOverlay(layer, scene.enemies->overlaySprite(slot), scene.enemies->gripStruggle);
         }
     }
+    if (!photo) drawPartner(layer, scene, camera);
     return copied;
 }
 

@@ -11,6 +11,7 @@
 #include "enemies/sprites/sprite_image.h"
 #include "enemies/weapons/kelvarin_weapons.h"
 #include "render/canvas.h"
+#include "render/partner_marker.h"
 #include "scene/scene.h"
 
 namespace morvath {
@@ -48,6 +49,10 @@ void drawTagMarkers(Canvas& layer, std::span<const TrackerBlip> tags);
 // One grip overlay sprite at four times the panel scale, centred on the frame and lowered by the
 // grip's struggle. Returns the pixels copied.
 std::uint64_t drawLeaperOverlay(Canvas& layer, const SpriteImage& sprite, std::int32_t gripStruggle);
+
+// The co-op partner's marker (in a co-op session, while the other player is present), projected
+// with the frame's camera from 1536 units above the partner's position. Returns the pixels written.
+std::size_t drawPartner(Canvas& layer, const Scene& scene, const HudCamera& camera);
 
 // The Extermination tags still to recover in the player's deck part, as tracker positions.
 std::vector<TrackerBlip> tagMarkerPositions(const Scene& scene);

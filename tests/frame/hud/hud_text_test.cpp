@@ -108,9 +108,11 @@ TEST(HudText, ACampaignFrameAt720p) {
     expectSamePicture(target, expected, "campaign");
 }
 
-TEST(HudText, BrokenVisorHidesTheGameplayTextsButKeepsTheAlarm) {
+TEST(HudText, BrokenVisorHidesTheGameplayTextsButKeepsTheAlarmAndTeamScore) {
     HudRig rig;
     Scene& scene = rig.scene;
+    scene.coopSessionActive = true;
+    scene.coopScore.score = 4250;
     scene.developerOverlay = true;
     scene.banner = {30, L"MEDIKIT"};
     scene.menu.achievements = {};
@@ -129,6 +131,8 @@ TEST(HudText, BrokenVisorHidesTheGameplayTextsButKeepsTheAlarm) {
     Canvas expected(640, 480);
     scene.fontBundleFont.drawLine(expected, L"ALARM 0:03", 13, 63, 0.8, kBlack);
     scene.fontBundleFont.drawLine(expected, L"ALARM 0:03", 12, 62, 0.8, kWhite);
+    scene.panelFont.drawLine(expected, L"TEAM SCORE 4250", 13, 13, 1.0, kBlack);
+    scene.panelFont.drawLine(expected, L"TEAM SCORE 4250", 12, 12, 1.0, Rgb::fromHex(0x50FF60));
     expectSamePicture(target, expected, "visor");
 
     // Without the skull every one of them shows.
@@ -147,6 +151,36 @@ TEST(HudText, BrokenVisorHidesTheGameplayTextsButKeepsTheAlarm) {
     EXPECT_TRUE(drawnIn({106, 26, 533, 60})) << "achievement toast";
     EXPECT_TRUE(drawnIn({0, 100, 640, 150})) << "banner";
     EXPECT_TRUE(drawnIn({100, 62, 640, 80})) << "Survival line beyond the alarm";
+}
+
+TEST(HudText, TeamScoreShowsInACoopSessionUnlessAMenuOrTheBriefIsUp) {
+    struct Case {
+        const char* name;
+        void (*set)(Scene&);
+        bool shown;
+    } cases[] = {
+        {"co-op play", [](Scene&) {}, true},
+        {"in photo mode", [](Scene& s) { s.photo.active = true; }, true},
+        {"a menu open", [](Scene& s) { s.menu.menuOpen = true; }, false},
+        {"the brief showing", [](Scene& s) { s.mission.briefShowing = 1; }, false},
+        {"no session", [](Scene& s) { s.coopSessionActive = false; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HudRig rig;
+        Scene& scene = rig.scene;
+        scene.coopSessionActive = true;
+        scene.coopScore.score = 999999999;
+        c.set(scene);
+        Canvas target(1440, 1440);  // sigma 3
+        drawHudTexts(target, scene);
+        Canvas expected(1440, 1440);
+        if (c.shown) {
+            scene.panelFont.drawLine(expected, L"TEAM SCORE 999999999", 15, 15, 3.0, kBlack);
+            scene.panelFont.drawLine(expected, L"TEAM SCORE 999999999", 12, 12, 3.0, Rgb::fromHex(0x50FF60));
+        }
+        expectSamePicture(target, expected, std::string("team-score-") + c.name);
+    }
 }
 
 TEST(HudText, PhotoModeLeavesOnlyTheAssessmentPanel) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hud_rig.h"
+#include "render/geometry/camera_space.h"
 
 namespace morvath {
 namespace {
@@ -251,6 +252,46 @@ TEST(StatusDisplay, LeaperOverlayIsDrawnAtFourTimesThePanelScaleAndNeverAboveThe
         }
         EXPECT_EQ(copied, count);
         expectSamePicture(layer, expected, std::string("leaper-") + c.name);
+    }
+}
+
+TEST(StatusDisplay, PartnerMarkerFloatsAboveTheOtherPlayerWhoeverIsLocal) {
+    const HudCamera camera{1000, 0, 2000, 512, -100, 0, 600.0};
+    struct Case {
+        const char* name;
+        void (*set)(Scene&);
+        int shownPlayer;  // -1: none
+    } cases[] = {
+        {"the host sees the guest", [](Scene&) {}, 1},
+        {"the guest sees the host", [](Scene& s) { s.coopLocalRole = 1; }, 0},
+        {"the partner is down", [](Scene& s) { s.coopPlayers[1].health = 0; }, -1},
+        {"no session", [](Scene& s) { s.coopSessionActive = false; }, -1},
+        {"photo mode", [](Scene& s) { s.photo.active = true; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HudRig rig;
+        Scene& scene = rig.scene;
+        scene.survival.runActive = true;
+        scene.survival.skullMask = skullBit(Skull::BrokenVisor);  // leaves the panel out of the picture
+        scene.coopSessionActive = true;
+        scene.coopPlayers[0] = {.x = 900, .y = 100, .z = 5000};
+        scene.coopPlayers[1] = {.x = 2500, .y = -300, .z = 4000};
+        c.set(scene);
+        for (const int stride : {640, 650}) {
+            std::vector<std::uint32_t> memory(static_cast<std::size_t>(stride) * 480);
+            Canvas layer(memory, 640, 480, stride);
+            drawHudPictures(layer, scene, camera);
+            std::vector<std::uint32_t> expected(640 * 480);
+            if (c.shownPlayer >= 0) {
+                const CoopPlayerLocation& p = scene.coopPlayers[c.shownPlayer];
+                const RenderVertex v = worldToCameraRolled(p.x, p.y + 1536.0, p.z, 1000, 0, 2000, 512, -100, 0);
+                ASSERT_GT(drawPartnerMarker(expected, 640, 480, projectPartnerMarker(v.x, v.y, v.z, 600.0, 640, 480)), 0u);
+            }
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < 640; ++x) ASSERT_EQ(layer.pixel(x, y), expected[y * 640 + x]) << stride << " at " << x << "," << y;
+            }
+        }
     }
 }
 
