@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace morvath {
 
@@ -115,24 +116,39 @@ void Canvas::rectangle(const Rect& rect, Rgb pen, std::optional<Rgb> brush) {
     frameRect(rect, pen);
 }
 
+// Nearest source column of each target column of the clipped span: one division per column per
+// call instead of one per pixel.
+std::vector<int> Canvas::stretchColumns(const ImageView& source, const Rect& target, const Rect& clipped) {
+    std::vector<int> columns(static_cast<std::size_t>(std::max(0, clipped.width())));
+    const long long tw = target.width();
+    for (int x = clipped.left; x < clipped.right; ++x) {
+        columns[static_cast<std::size_t>(x - clipped.left)] =
+            static_cast<int>((x - target.left) * static_cast<long long>(source.width) / tw);
+    }
+    return columns;
+}
+
 template <typename PixelOp>
 void Canvas::forEachStretched(const ImageView& source, const Rect& target, PixelOp op) {
     if (source.empty() || target.empty()) return;
     const Rect r = target.intersect(clip_);
-    const long long tw = target.width();
+    if (r.empty()) return;
     const long long th = target.height();
-    const bool sameWidth = tw == source.width;
+    const bool sameWidth = target.width() == source.width;
+    const bool oneColumn = source.width == 1;  // a single colour stretched: fades, flashes
+    const std::vector<int> columns = sameWidth || oneColumn ? std::vector<int>{} : stretchColumns(source, target, r);
     for (int y = r.top; y < r.bottom; ++y) {
         const int sy = static_cast<int>((y - target.top) * static_cast<long long>(source.height) / th);
         std::uint32_t* out = row(y);
+        const std::uint32_t* in = source.pixels + static_cast<std::size_t>(sy) * source.stride;
         if (sameWidth) {  // 1:1 columns, the common case of text and blits
-            const std::uint32_t* in = source.pixels + static_cast<std::size_t>(sy) * source.stride;
             for (int x = r.left; x < r.right; ++x) out[x] = op(in[x - target.left], out[x]);
-            continue;
-        }
-        for (int x = r.left; x < r.right; ++x) {
-            const int sx = static_cast<int>((x - target.left) * static_cast<long long>(source.width) / tw);
-            out[x] = op(source.at(sx, sy), out[x]);
+        } else if (oneColumn) {
+            const std::uint32_t src = in[0];
+            for (int x = r.left; x < r.right; ++x) out[x] = op(src, out[x]);
+        } else {
+            const int* sx = columns.data() - r.left;
+            for (int x = r.left; x < r.right; ++x) out[x] = op(in[sx[x]], out[x]);
         }
     }
 }
@@ -142,7 +158,28 @@ void Canvas::blitOpaque(const ImageView& source, Point at) {
 }
 
 void Canvas::stretchNearest(const ImageView& source, const Rect& target) {
-    forEachStretched(source, target, [](std::uint32_t src, std::uint32_t) { return src; });
+    if (source.empty() || target.empty()) return;
+    const Rect r = target.intersect(clip_);
+    if (r.empty()) return;
+    if (target.width() == source.width) {
+        forEachStretched(source, target, [](std::uint32_t src, std::uint32_t) { return src; });
+        return;
+    }
+    // A row that takes the same source row as the row above it is a copy of that row.
+    const std::vector<int> columns = stretchColumns(source, target, r);
+    const long long th = target.height();
+    int previous = -1;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int sy = static_cast<int>((y - target.top) * static_cast<long long>(source.height) / th);
+        std::uint32_t* out = row(y) + r.left;
+        if (sy == previous) {
+            std::copy_n(row(y - 1) + r.left, r.width(), out);
+            continue;
+        }
+        const std::uint32_t* in = source.pixels + static_cast<std::size_t>(sy) * source.stride;
+        for (std::size_t i = 0; i < columns.size(); ++i) out[i] = in[columns[i]];
+        previous = sy;
+    }
 }
 
 void Canvas::alphaBlend(const ImageView& source, const Rect& target, std::uint8_t constantAlpha, bool perPixelAlpha) {
@@ -155,9 +192,25 @@ void Canvas::alphaBlend(const ImageView& source, const Rect& target, std::uint8_
 }
 
 void Canvas::blendColour(const Rect& target, Rgb colour, std::uint8_t alpha) {
+    // The constant rule, two bytes at a time: each 16-bit lane holds c × S + d × (255 - S) + 128
+    // (at most 65153), and (t + (t >> 8)) >> 8 is (x + 127) / 255 exactly for such a t = x + 128.
     const std::uint32_t word = pixelOf(colour);
-    const ImageView one{&word, 1, 1, 1};
-    alphaBlend(one, target, alpha, false);
+    const std::uint32_t s = alpha;
+    const std::uint32_t keep = 255 - s;
+    const std::uint32_t addEven = (word & 0x00FF00FFu) * s + 0x00800080u;
+    const std::uint32_t addOdd = ((word >> 8) & 0x00FF00FFu) * s + 0x00800080u;
+    const auto blendLanes = [keep](std::uint32_t lanes, std::uint32_t add) {
+        const std::uint32_t t = lanes * keep + add;
+        return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    const Rect r = target.intersect(clip_);
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::uint32_t* out = row(y);
+        for (int x = r.left; x < r.right; ++x) {
+            const std::uint32_t d = out[x];
+            out[x] = blendLanes(d & 0x00FF00FFu, addEven) | blendLanes((d >> 8) & 0x00FF00FFu, addOdd) << 8;
+        }
+    }
 }
 
 void Canvas::saveClip() { savedClips_.push_back(clip_); }

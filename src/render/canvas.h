@@ -161,6 +161,7 @@ private:
     void fillClipped(const Rect& rect, std::uint32_t word);
     template <typename PixelOp>
     void forEachStretched(const ImageView& source, const Rect& target, PixelOp op);
+    static std::vector<int> stretchColumns(const ImageView& source, const Rect& target, const Rect& clipped);
 };
 
 // Saves the canvas's clip for one scope and restores it at the scope's end.

@@ -170,6 +170,72 @@ TEST(Canvas, AlphaBlendFollowsThePremultipliedAndConstantRules) {
     EXPECT_EQ(stretched.pixel(0, 2), 0x00010101u);
 }
 
+TEST(Canvas, OneColourBlendIsTheConstantRuleForEveryByteAndAlpha) {
+    // Every destination byte value in every channel, under every alpha, against the rule.
+    Canvas canvas(256, 1);
+    const Rgb colour{201, 7, 128};
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        for (int v = 0; v < 256; ++v) canvas.row(0)[v] = static_cast<std::uint32_t>(v) * 0x01010101u ^ 0x005A00A5u;
+        canvas.blendColour(canvas.bounds(), colour, static_cast<std::uint8_t>(alpha));
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t d = static_cast<std::uint32_t>(v) * 0x01010101u ^ 0x005A00A5u;
+            const std::uint32_t c = pixelOf(colour);
+            std::uint32_t expected = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                expected |= (((c >> shift) & 0xFF) * alpha + ((d >> shift) & 0xFF) * (255 - alpha) + 127) / 255 << shift;
+            }
+            ASSERT_EQ(canvas.pixel(v, 0), expected) << "alpha " << alpha << " destination " << v;
+        }
+    }
+}
+
+TEST(Canvas, StretchesMatchTheNearestRulePixelByPixelUnderAnyClip) {
+    // Sources and targets of many shapes, part outside the canvas, under a clip: every pixel is
+    // what the rule gives (source column floor(i * S / D), row likewise) or untouched.
+    std::vector<std::uint32_t> source(7 * 5);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = 0x80000000u | static_cast<std::uint32_t>(i * 2654435761u % 0xFFFFFF);
+    struct Shape {
+        int sw, sh;
+        Rect target;
+    } shapes[] = {{7, 5, {-3, -2, 20, 17}}, {1, 1, {2, 3, 30, 19}}, {1, 5, {0, 0, 33, 21}}, {7, 1, {5, 5, 6, 40}},
+                  {3, 2, {10, -4, 31, 9}},  {7, 5, {4, 4, 11, 9}},   {2, 4, {-8, 6, 40, 7}}};
+    for (const Shape& shape : shapes) {
+        const ImageView view{source.data(), shape.sw, shape.sh, 7};
+        for (const bool blend : {false, true}) {
+            Canvas drawn(32, 20);
+            drawn.clear(0x00405060u);
+            drawn.saveClip();
+            drawn.intersectClip({1, 2, 29, 18});
+            if (blend) {
+                drawn.alphaBlend(view, shape.target, 200, false);
+            } else {
+                drawn.stretchNearest(view, shape.target);
+            }
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 32; ++x) {
+                    std::uint32_t expected = 0x00405060u;
+                    const Rect& t = shape.target;
+                    if (x >= std::max(1, t.left) && x < std::min(29, t.right) && y >= std::max(2, t.top) &&
+                        y < std::min(18, t.bottom)) {
+                        const std::uint32_t src = view.at(static_cast<int>((x - t.left) * shape.sw / t.width()),
+                                                          static_cast<int>((y - t.top) * shape.sh / t.height()));
+                        expected = src;
+                        if (blend) {
+                            expected = 0;
+                            for (int shift = 0; shift < 32; shift += 8) {
+                                const std::uint32_t v = ((src >> shift & 0xFF) * 200 + (0x00405060u >> shift & 0xFF) * 55 + 127) / 255;
+                                expected |= v << shift;
+                            }
+                        }
+                    }
+                    ASSERT_EQ(drawn.pixel(x, y), expected)
+                        << shape.sw << "x" << shape.sh << (blend ? " blend" : " stretch") << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(Canvas, ClipIsSavedNarrowedAndRestoredInOrder) {
     Canvas canvas(6, 4);
     const auto fillAll = [&canvas](Rgb colour) { canvas.fillRect(canvas.bounds(), colour); };
