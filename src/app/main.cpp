@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/startup/program.h"
+#include "app/window/device_gpu_renderer.h"
 #include "audio/kelvarin_audio.h"
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/diagnostics/session_log.h"
+#include "platform/gpu/gl_device.h"
+#include "platform/video/gl_context.h"
 #include "platform/input/sdl_pad_source.h"
 #include "platform/system/child_process.h"
 #include "platform/system/clock.h"
@@ -35,6 +38,17 @@ std::filesystem::path currentFolder() {
     return std::filesystem::current_path(error);
 }
 
+// The GPU renderer's device: OpenGL through a context on the game window.
+std::unique_ptr<morvath::gpu::Device> windowGlDevice(const morvath::plat::SdlWindow& window, std::string& why) {
+    if (!window.openGl()) {
+        why = "the window system made the window without OpenGL (" + window.openGlError() + ")";
+        return nullptr;
+    }
+    std::unique_ptr<morvath::plat::GlContext> context = morvath::plat::createSdlGlContext(window.sdlWindow(), &why);
+    if (context == nullptr) return nullptr;
+    return morvath::gpu::makeGlDevice(std::move(context));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +58,8 @@ int main(int argc, char** argv) {
     const plat::SteadySecondsClock counter;
     const plat::HostWallClock wallClock;
     plat::HostChildLauncher desktop;
-    // The software picture is shown on the window's own surface until the GPU renderer takes it.
+    // Made for OpenGL when the program asks for a GPU renderer; the software picture is shown on
+    // the window's own surface.
     const std::unique_ptr<plat::SdlWindow> window = plat::makeSdlWindow();
     const std::unique_ptr<plat::Displays> displays = plat::makeSdlDisplays();
     const std::unique_ptr<plat::PadSource> pads = plat::makeSdlPadSource();
@@ -71,6 +86,11 @@ int main(int argc, char** argv) {
     };
     app::ProgramParts parts;
     parts.makeAudioEngine = [] { return std::make_unique<KelvarinAudio>(plat::makeSdlAudioDevice()); };
+    parts.makeGpuRenderer = [&window] {
+        return std::make_unique<app::DeviceGpuRenderer>(
+            [&window](std::string& why) { return windowGlDevice(*window, why); },
+            app::GpuRendererLog{.line = plat::logSessionLine, .error = plat::logSessionError});
+    };
 
     app::Program program(scene, std::move(platform), std::move(parts));
     return program.run();

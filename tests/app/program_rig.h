@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "app/startup/program.h"
+#include "app/window/device_gpu_renderer.h"
 #include "fixtures/file_contents.h"
 #include "fixtures/game_data_installation.h"
 #include "fixtures/temp_root.h"
 #include "frontend/settings_file.h"
 #include "platform/audio/scripted_audio_device.h"
+#include "platform/gpu/recording_device.h"
 #include "platform/input/fake_pad_source.h"
 #include "platform/system/identity.h"
 #include "platform/window/fake_displays.h"
@@ -40,6 +42,10 @@ public:
         if (captured && !capture) calls_.push_back("mouse released");
         FakeWindow::setMouseCaptured(capture);
     }
+    void destroy() override {
+        if (exists()) calls_.push_back("window destroyed");
+        FakeWindow::destroy();
+    }
 
 private:
     CallLog& calls_;
@@ -59,6 +65,7 @@ public:
         calls_.push_back("setTextureFiltering " + std::to_string(filtering));
     }
     void setVsync(bool on) override { calls_.push_back(on ? "setVsync on" : "setVsync off"); }
+    std::string rendererName() const override { return "Fake GPU"; }
 
 private:
     CallLog& calls_;
@@ -181,6 +188,18 @@ struct ProgramRig {
         if (gpu) {
             parts.makeGpuRenderer = [this] { return std::make_unique<FakeGpuRenderer>(calls, *gpu); };
         }
+        if (recordingGpu) {
+            parts.makeGpuRenderer = [this] {
+                return std::make_unique<DeviceGpuRenderer>(
+                    [this](std::string&) {
+                        auto device = std::make_unique<gpu::RecordingDevice>();
+                        gpuDevice = device.get();
+                        return device;
+                    },
+                    GpuRendererLog{.line = [this](std::string_view text) { log.logSessionLine(text); },
+                                   .error = [this](std::string_view text) { log.logSessionError(text); }});
+            };
+        }
         parts.coop = &coop;
         parts.replays = &replays;
         parts.progress = &progress;
@@ -231,6 +250,10 @@ struct ProgramRig {
     plat::FakePadSource pads;
     plat::AudioDeviceScript audioScript;
     std::optional<bool> gpu;  // set: a GPU renderer is built whose start succeeds or fails
+    // The program's own GPU renderer on recording devices (it needs the shader files); the last
+    // device made, alive while the renderer is.
+    bool recordingGpu = false;
+    gpu::RecordingDevice* gpuDevice = nullptr;
     RecordingCoop coop;
     RecordingReplays replays{calls};
     RecordingProgress progress;

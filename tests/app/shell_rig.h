@@ -83,21 +83,23 @@ public:
         target.fillRect(target.bounds(), Rgb::fromHex(colour));
         if (!failure.empty()) throw std::runtime_error(failure);
     }
+    std::uint32_t fadeLevel() const override { return fade; }
     bool hasGpuRenderer() const override { return gpu; }
     void setPhotoEffects(std::uint32_t filter, double dof) override {
         photoFilter = filter;
         depthOfField = dof;
     }
-    Canvas& beginGpuFrame(const GpuFrameSize& size) override {
+    Canvas* beginGpuFrame(const GpuFrameSize& size) override {
         if (!beginFailure.empty()) throw std::runtime_error(beginFailure);
         frames.push_back(size);
         hud = std::make_unique<Canvas>(size.hudWidth, size.hudHeight);
-        return *hud;
+        return hud.get();
     }
     void endGpuFrame(bool opaque) override { hudOpaque.push_back(opaque); }
 
     bool gpu = false;
     std::uint32_t colour = 0x336699;
+    std::uint32_t fade = 255;
     std::string failure;
     std::string beginFailure;
     int draws = 0;
@@ -124,9 +126,9 @@ struct ShellRig {
         window.create(std::wstring(kWindowTitle), 1280, 800, false);
         window.setVisible(true);
         main = std::make_unique<MainWindow>(
-            scene, MainWindowPlatform{window, displays, clock, wallClock, [this](std::string_view text) {
-                                          sessionErrors.emplace_back(text);
-                                      }},
+            scene,
+            MainWindowPlatform{window, displays, clock, wallClock,
+                               [this](std::string_view text) { sessionErrors.emplace_back(text); }, {}},
             services, painter);
     }
 

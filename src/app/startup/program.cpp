@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/startup/game_data_check.h"
+#include "app/window/gpu_frame_painter.h"
 #include "app/window/interim_painter.h"
 #include "app/window/monitors.h"
 #include "frontend/menu_init.h"
@@ -141,22 +142,30 @@ void Program::openWindow() {
     commands_ = std::make_unique<ProgramMenuHost>(coop(), replays(), platform_.desktop, sessionError);
     services_ = std::make_unique<ProgramShellServices>(scene_, std::move(shell), *commands_, coop(), replays());
 
+    // A window for OpenGL only when a GPU renderer will be asked for: a player who picks the
+    // software renderer may have a graphics driver that cannot be trusted.
+    platform_.window.setOpenGlWanted(parts_.makeGpuRenderer && chosenBackEnd() < kSoftwareRenderer);
     // Hidden until the display mode and the renderer are set up.
     if (!platform_.window.create(kWindowTitle, kWindowWidth, kWindowHeight, true)) {
         platform_.sessionLog.logSessionLine("The window system refused the window: " + platform_.window.error());
         throw std::runtime_error("Cannot create window");
     }
-    window_ = std::make_unique<MainWindow>(
-        scene_, MainWindowPlatform{platform_.window, platform_.displays, platform_.ticks, platform_.wallClock, sessionError},
-        *services_, painterSlot_);
+    window_ = std::make_unique<MainWindow>(scene_,
+                                           MainWindowPlatform{platform_.window, platform_.displays, platform_.ticks,
+                                                              platform_.wallClock, sessionError,
+                                                              [this] { releaseRenderer(); }},
+                                           *services_, painterSlot_);
     commands_->attach(window_.get());
+}
+
+std::uint32_t Program::chosenBackEnd() const {
+    return commandLine_.rendererChoice == kRendererFromSettings ? scene_.menu.renderer
+                                                                : static_cast<std::uint32_t>(commandLine_.rendererChoice);
 }
 
 void Program::startRenderer() {
     Menu& menu = scene_.menu;
-    const std::uint32_t backEnd = commandLine_.rendererChoice == kRendererFromSettings
-                                      ? menu.renderer
-                                      : static_cast<std::uint32_t>(commandLine_.rendererChoice);
+    const std::uint32_t backEnd = chosenBackEnd();
     if (backEnd < kSoftwareRenderer) {
         if (parts_.makeGpuRenderer) {
             gpu_ = parts_.makeGpuRenderer();
@@ -170,9 +179,16 @@ void Program::startRenderer() {
             platform_.sessionLog.logSessionLine("This build has no GPU renderer; drawing in software");
         }
     }
+    platform_.sessionLog.logSessionLine("Renderer: " + (gpu_ ? gpu_->rendererName() : std::string("software")));
     painter_ = parts_.makeFramePainter ? parts_.makeFramePainter(scene_, gpu_.get())
                                        : std::make_unique<InterimPainter>(scene_);
     painterSlot_.target = painter_.get();
+    // A picture that does not draw through the renderer itself gets the GPU frame around it.
+    if (gpu_ && gpu_->frameRenderer() && !painter_->hasGpuRenderer()) {
+        gpuPainter_ = std::make_unique<GpuFramePainter>(*gpu_->frameRenderer(), *painter_,
+                                                        [this](std::string_view line) { window_->recordDrawFailure(line); });
+        painterSlot_.target = gpuPainter_.get();
+    }
     commands_->setGpuRenderer(gpu_.get());
     if (gpu_) {
         scene_.services.render = gpu_->sceneServices();
@@ -188,16 +204,21 @@ void Program::startRenderer() {
 int Program::shutdown() {
     replays().finishRecording(scene_);
     window_->restoreDisplaySettings();
-    painterSlot_.target = nullptr;
-    painter_.reset();
-    scene_.services.render = nullptr;
-    commands_->setGpuRenderer(nullptr);
-    gpu_.reset();
+    releaseRenderer();
     window_->setMouseCapture(false);
     platform_.sessionLog.closeSessionLog(0);
     const int exitCode = window_->quitCode();
     gamepad_.shutdown();
     return exitCode;
+}
+
+void Program::releaseRenderer() {
+    painterSlot_.target = nullptr;
+    gpuPainter_.reset();
+    painter_.reset();
+    scene_.services.render = nullptr;
+    if (commands_) commands_->setGpuRenderer(nullptr);
+    gpu_.reset();
 }
 
 void Program::writeFailureRecord(const std::exception& error) const {

@@ -5,8 +5,9 @@
 // display mode, the renderer, the start-up movies, the gamepad), runs the main loop until the
 // window closes, and shuts down in a fixed order: the replay recording finished, the desktop's
 // display mode back, the GPU renderer released, the mouse released, the session log's closing
-// line, the gamepad stopped. Settings, saves and achievements are written when they change,
-// never here.
+// line, the gamepad stopped. (When the window closes first, the GPU renderer goes with it: its
+// OpenGL context cannot outlive the window.) Settings, saves and achievements are written when
+// they change, never here.
 //
 // Any std::exception that leaves it ends the run with exit code 1: a self-check leaves its
 // failure record under decompilation/reports, anything else is logged and shown in an error box.
@@ -123,7 +124,8 @@ private:
         void setPhotoEffects(std::uint32_t filter, double depthOfField) override {
             if (target) target->setPhotoEffects(filter, depthOfField);
         }
-        Canvas& beginGpuFrame(const GpuFrameSize& size) override {
+        std::uint32_t fadeLevel() const override { return target ? target->fadeLevel() : 255; }
+        Canvas* beginGpuFrame(const GpuFrameSize& size) override {
             return target ? target->beginGpuFrame(size) : FramePainter::beginGpuFrame(size);
         }
         void endGpuFrame(bool hudOpaque) override {
@@ -136,8 +138,12 @@ private:
     ProgressPlugin& progress() { return parts_.progress ? *parts_.progress : noProgress_; }
     SelfCheckPlugin& selfChecks() { return parts_.selfChecks ? *parts_.selfChecks : noSelfChecks_; }
 
+    // The back end asked for: the command line's, else the renderer setting's (3 or more: software).
+    std::uint32_t chosenBackEnd() const;
     void openWindow();
     void startRenderer();
+    // Drops the painters and the GPU renderer, which stops its device; safe to repeat.
+    void releaseRenderer();
     void writeFailureRecord(const std::exception& error) const;
 
     Scene& scene_;
@@ -156,6 +162,7 @@ private:
     PainterSlot painterSlot_;
     std::unique_ptr<GpuRenderer> gpu_;
     std::unique_ptr<FramePainter> painter_;
+    std::unique_ptr<FramePainter> gpuPainter_;  // painter_'s picture through the GPU renderer
     std::unique_ptr<ProgramMenuHost> commands_;
     std::unique_ptr<ProgramShellServices> services_;
     std::unique_ptr<MainWindow> window_;

@@ -26,14 +26,20 @@ public:
     // window procedure reports it and finishes the frame.
     virtual void drawFrame(Canvas& target) = 0;
 
+    // The picture's brightness for the GPU renderer's fade pass: 255 or more is no fade, 0 black.
+    // (The software path's composer darkens its own canvas.)
+    virtual std::uint32_t fadeLevel() const { return 255; }
+
     // True while a GPU renderer exists; the software path is used otherwise.
     virtual bool hasGpuRenderer() const { return false; }
     // GPU path: the photo filter (0..6) and depth of field (0..1) for this frame.
     virtual void setPhotoEffects(std::uint32_t /*filter*/, double /*depthOfField*/) {}
-    // GPU path: starts a frame and returns the HUD canvas of hudWidth x hudHeight to draw on.
-    // May throw; the frame is then skipped.
-    virtual Canvas& beginGpuFrame(const GpuFrameSize& /*size*/) { throw std::logic_error("No GPU renderer"); }
-    // GPU path: composes and presents the frame; an opaque HUD covers the 3D picture.
+    // GPU path: starts a frame and returns the HUD canvas of hudWidth x hudHeight to draw on, or
+    // null when the frame is skipped and the painter has reported why. May throw; the frame is
+    // then skipped and the window reports it.
+    virtual Canvas* beginGpuFrame(const GpuFrameSize& /*size*/) { throw std::logic_error("No GPU renderer"); }
+    // GPU path: composes and presents the frame; an opaque HUD covers the 3D picture. Throws as
+    // beginGpuFrame does.
     virtual void endGpuFrame(bool /*hudOpaque*/) {}
 };
 

@@ -6,9 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "render/render_services.h"
+
+namespace morvath {
+class GpuRenderer;
+}
 
 namespace morvath::app {
 
@@ -25,6 +30,11 @@ public:
     virtual void setVsync(bool on) = 0;
     // What the Scene's level loads ask of the renderer (its texture cache); null for nothing.
     virtual RenderServices* sceneServices() { return nullptr; }
+    // The renderer a frame is drawn through once the back end runs (beginFrame, the composer's
+    // geometry, endFrame); null when there is none to draw through.
+    virtual ::morvath::GpuRenderer* frameRenderer() { return nullptr; }
+    // The name of what draws, for the session log (for OpenGL "OpenGL " and the driver's name).
+    virtual std::string rendererName() const = 0;
 };
 
 }  // namespace morvath::app

@@ -40,6 +40,9 @@ struct MainWindowPlatform {
     const plat::WallClock& wallClock;     // stamps of the runtime error file
     // The session log's error line; the program passes plat::logSessionError.
     std::function<void(std::string_view)> sessionError;
+    // Releases what draws on the window, just before the window closes: an OpenGL context cannot
+    // outlive the window it draws on. May be empty.
+    std::function<void()> releaseDrawing;
 };
 
 class MainWindow final : public plat::EventSink {
@@ -77,6 +80,9 @@ public:
     // Ends a drag on the photo-mode slider (the main loop does when the slider mode changes).
     void endSliderDrag();
 
+    // Records one drawing failure line ("draw: <message>") in runtime-errors.log, stamped with
+    // the local time, and in the session log. The GPU path's frame guard reports through it.
+    void recordDrawFailure(std::string_view line);
     // The last drawing failure reported for each path ("" when none).
     const std::string& lastGpuDrawError() const { return lastDrawError_[0]; }
     const std::string& lastSoftwareDrawError() const { return lastDrawError_[1]; }

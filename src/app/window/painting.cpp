@@ -60,13 +60,14 @@ void MainWindow::paintGpu(PixelSize render) {
     // A frame the renderer cannot start or finish is reported like a drawing failure and skipped;
     // the game goes on with the next one.
     try {
-        Canvas& canvas = painter_.beginGpuFrame({render.width, render.height, hud.width, hud.height});
+        Canvas* canvas = painter_.beginGpuFrame({render.width, render.height, hud.width, hud.height});
+        if (canvas == nullptr) return;  // skipped, and reported by the painter
         try {
-            painter_.drawFrame(canvas);
+            painter_.drawFrame(*canvas);
         } catch (const std::exception& e) {
             reportDrawFailure(kGpuPath, e.what());
         }
-        drawFpsOverlay(canvas, hud.width, hud.height, scene_.frameRateMeter, scene_.fontBundleFont,
+        drawFpsOverlay(*canvas, hud.width, hud.height, scene_.frameRateMeter, scene_.fontBundleFont,
                        overlayConditions(scene_));
         painter_.endGpuFrame(hudOpaque);
     } catch (const std::exception& e) {
@@ -94,6 +95,10 @@ void MainWindow::paintSoftware(plat::ScreenSize client, PixelSize render) {
 void MainWindow::reportDrawFailure(int path, const std::string& message) {
     if (message == lastDrawError_[path]) return;
     lastDrawError_[path] = message;
+    recordDrawFailure("draw: " + message);
+}
+
+void MainWindow::recordDrawFailure(std::string_view line) {
     const plat::LocalTime now = platform_.wallClock.localTime();
     const std::filesystem::path file = runtimeErrorLogPath(scene_.root);
     std::error_code ignored;
@@ -102,9 +107,9 @@ void MainWindow::reportDrawFailure(int path, const std::string& message) {
     if (log.isOpen()) {
         log.append(std::to_string(now.year) + "-" + std::to_string(now.month) + "-" + std::to_string(now.day) + " " +
                    std::to_string(now.hour) + ":" + std::to_string(now.minute) + ":" + std::to_string(now.second) +
-                   " draw: " + message + "\n");
+                   " " + std::string(line) + "\n");
     }
-    if (platform_.sessionError) platform_.sessionError("draw: " + message);
+    if (platform_.sessionError) platform_.sessionError(line);
 }
 
 }  // namespace morvath::app

@@ -65,6 +65,7 @@ void MainWindow::destroy() {
     quitRequested_ = true;
     quitCode_ = 0;
     destroyed_ = true;
+    if (platform_.releaseDrawing) platform_.releaseDrawing();
     platform_.window.destroy();
 }
 

@@ -7,6 +7,7 @@ namespace morvath::plat {
 bool FakeWindow::create(std::wstring_view title, std::int32_t clientWidth, std::int32_t clientHeight, bool hidden) {
     if (failCreate) return false;
     exists_ = true;
+    openGl_ = openGlWanted_ && openGlAvailable;
     visible_ = !hidden;
     titles.emplace_back(title);
     style_ = WindowStyle::Framed;

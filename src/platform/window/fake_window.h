@@ -29,6 +29,7 @@ public:
 
     // --- scripted by the test ---
     bool failCreate = false;
+    bool openGlAvailable = true;  // a window for OpenGL can be made
     bool failExclusive = false;   // every exclusive switch is refused
     bool alt = false;             // altDown()
     FrameExtents frame{8, 31, 8, 8};
@@ -63,6 +64,8 @@ public:
     bool create(std::wstring_view title, std::int32_t clientWidth, std::int32_t clientHeight, bool hidden) override;
     void destroy() override { exists_ = false; }
     bool exists() const override { return exists_; }
+    void setOpenGlWanted(bool wanted) override { openGlWanted_ = wanted; }
+    bool openGl() const override { return exists_ && openGl_; }
     std::string error() const override { return failCreate ? "window creation refused" : ""; }
     void show() override { visible_ = true; }
     void raise() override {}
@@ -95,6 +98,8 @@ public:
 
 private:
     bool exists_ = false;
+    bool openGlWanted_ = false;
+    bool openGl_ = false;
     bool visible_ = false;
     bool minimized_ = false;
     WindowStyle style_ = WindowStyle::Framed;

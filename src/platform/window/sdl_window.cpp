@@ -10,6 +10,7 @@
 
 #include "platform/system/sdl_subsystem.h"
 #include "platform/system/utf8.h"
+#include "platform/video/gl_context.h"
 #include "platform/window/sdl_key_map.h"
 #include "platform/window/virtual_keys.h"
 
@@ -37,10 +38,13 @@ bool isSystemKey(std::uint32_t code, Uint16 modifiers) {
 
 class SdlWindowImpl final : public SdlWindow {
 public:
-    explicit SdlWindowImpl(SdlWindowOptions options) : options_(options) {}
+    explicit SdlWindowImpl(SdlWindowOptions options) : openGlWanted_(options.openGl) {}
     ~SdlWindowImpl() override { destroy(); }
 
     SDL_Window* sdlWindow() const override { return window_; }
+    std::string openGlError() const override { return openGlError_; }
+    void setOpenGlWanted(bool wanted) override { openGlWanted_ = wanted; }
+    bool openGl() const override { return window_ != nullptr && openGl_; }
 
     bool create(std::wstring_view title, std::int32_t clientWidth, std::int32_t clientHeight, bool hidden) override {
         destroy();
@@ -50,11 +54,27 @@ public:
             video_.reset();
             return false;
         }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-        if (options_.openGl) flags |= SDL_WINDOW_OPENGL;
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
         title_ = title;
-        window_ = SDL_CreateWindow(toUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
-                                   clientHeight, flags);
+        const std::string utf8Title = toUtf8(title);
+        openGlError_.clear();
+        openGl_ = false;
+        if (openGlWanted_) {
+            prepareSdlGlAttributes();
+            window_ = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                       clientHeight, flags | SDL_WINDOW_OPENGL);
+            openGl_ = window_ != nullptr;
+            // A driver without OpenGL (the dummy one, a broken install) still gets a window; the
+            // game then draws in software.
+            if (window_ == nullptr) {
+                const char* why = SDL_GetError();
+                openGlError_ = why != nullptr && *why != 0 ? why : "SDL_CreateWindow failed";
+            }
+        }
+        if (window_ == nullptr) {
+            window_ = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                       clientHeight, flags);
+        }
         if (window_ == nullptr) {
             const char* why = SDL_GetError();
             error_ = why ? why : "SDL_CreateWindow failed";
@@ -335,7 +355,9 @@ private:
         }
     }
 
-    SdlWindowOptions options_;
+    bool openGlWanted_ = false;
+    bool openGl_ = false;
+    std::string openGlError_;
     std::optional<SdlSubsystem> video_;
     SDL_Window* window_ = nullptr;
     Uint32 id_ = 0;

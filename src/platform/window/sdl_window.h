@@ -2,6 +2,7 @@
 // The game window on SDL2's video layer.
 
 #include <memory>
+#include <string>
 
 #include "platform/window/window.h"
 
@@ -10,7 +11,8 @@ struct SDL_Window;
 namespace morvath::plat {
 
 struct SdlWindowOptions {
-    // Created ready for an OpenGL context (the GPU renderer); the software path does without.
+    // Created ready for an OpenGL context (the GPU renderer) until setOpenGlWanted says otherwise;
+    // the software path does without.
     bool openGl = false;
 };
 
@@ -18,6 +20,8 @@ class SdlWindow : public Window {
 public:
     // The SDL window for the code that makes a GL context on it; null without a window.
     virtual SDL_Window* sdlWindow() const = 0;
+    // Why a window wanted for OpenGL was made without it (SDL's reason); empty otherwise.
+    virtual std::string openGlError() const = 0;
 };
 
 std::unique_ptr<SdlWindow> makeSdlWindow(SdlWindowOptions options = {});

@@ -45,6 +45,11 @@ public:
     // `hidden`. False when the window system refuses; error() says why.
     virtual bool create(std::wstring_view title, std::int32_t clientWidth, std::int32_t clientHeight,
                         bool hidden) = 0;
+    // Whether the next create() makes the window ready for an OpenGL context (the GPU renderer
+    // draws on it) or for software frames only. A window system without OpenGL makes a software
+    // window all the same; openGl() says which one was made.
+    virtual void setOpenGlWanted(bool wanted) = 0;
+    virtual bool openGl() const = 0;
     // Closes the window; safe to repeat. Every other call does nothing without a window.
     virtual void destroy() = 0;
     virtual bool exists() const = 0;

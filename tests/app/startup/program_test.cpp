@@ -8,11 +8,13 @@
 #include "fixtures/file_contents.h"
 #include "modes/level_password.h"
 #include "app/program_rig.h"
+#include "fixtures/gpu_shader_files.h"
 
 namespace morvath::app {
 namespace {
 
 using testing::ProgramRig;
+using GpuRendererOfRender = ::morvath::GpuRenderer;
 
 // The session log's lines without their time stamps.
 std::vector<std::string> logLines(const ProgramRig& rig) {
@@ -198,6 +200,7 @@ TEST(ProgramStart, TheRendererComesFromTheCommandLineOrTheSettings) {
         ASSERT_FALSE(program.start()) << c.name;
         EXPECT_EQ(contains(rig.calls, c.init), *c.init != '\0') << c.name;
         EXPECT_EQ(program.gpuRenderer() != nullptr, c.gpu) << c.name;
+        EXPECT_EQ(rig.window.openGl(), *c.init != '\0') << c.name << ": a window for OpenGL only for a GPU renderer";
         EXPECT_EQ(rig.scene.menu.msaaChoices, c.msaaChoices) << c.name;
         EXPECT_EQ(rig.scene.menu.msaa, c.msaa) << c.name;
         EXPECT_EQ(contains(rig.calls, "setTextureFiltering 1"), c.gpu) << c.name;
@@ -213,6 +216,42 @@ TEST(ProgramStart, AGpuRendererThatCannotStartIsReportedAndTheGameDrawsInSoftwar
     EXPECT_EQ(rig.scene.banner.countdown, 300u);
     EXPECT_TRUE(contains(rig.calls, "renderer released"));
     EXPECT_TRUE(std::filesystem::exists(rig.log.sessionFolder() / "had-errors"));
+}
+
+TEST(ProgramStart, TheProgramsGpuRendererDrawsTheFramesAndTheLogNamesIt) {
+    ProgramRig rig;
+    rig.recordingGpu = true;
+    fixtures::writeGpuShaderStandIns(rig.root);
+    Program& program = rig.program({"--renderer", "dx11"});
+    ASSERT_FALSE(program.start());
+    ASSERT_NE(rig.gpuDevice, nullptr);
+    EXPECT_TRUE(rig.window.openGl());
+    EXPECT_TRUE(rig.logHas("Renderer: Recording"));
+    rig.advance(0.02);
+    ASSERT_TRUE(program.pass());
+    ASSERT_FALSE(rig.gpuDevice->frames.empty());
+    EXPECT_EQ(rig.window.presentCalls, 0u) << "nothing goes the software way";
+    // The interim picture is the frame's HUD layer: its dark background, made opaque.
+    const auto hudDraws = rig.gpuDevice->frames.back().drawsOn(GpuRendererOfRender::kHudView);
+    ASSERT_EQ(hudDraws.size(), 1u);
+    const auto& hud = rig.gpuDevice->texture(hudDraws[0]->textures.at(0).texture);
+    EXPECT_EQ(hud.pixels.at(0), 0xFF101418u);
+}
+
+TEST(ProgramStart, WithoutItsShadersTheGpuRendererGivesWayToSoftware) {
+    ProgramRig rig;
+    rig.recordingGpu = true;
+    fixtures::writeGpuShaderStandIns(rig.root, "fs_world");
+    Program& program = rig.program({"--renderer", "dx11"});
+    ASSERT_FALSE(program.start());
+    EXPECT_EQ(program.gpuRenderer(), nullptr);
+    EXPECT_TRUE(rig.logHas("GPU renderer cannot start: Missing GPU shader: "));
+    EXPECT_TRUE(rig.logHas("ERROR: GPU renderer unavailable (requested backend 0); using software"));
+    EXPECT_TRUE(rig.logHas("Renderer: software"));
+    EXPECT_EQ(rig.scene.menu.msaaChoices, (std::vector<std::uint32_t>{0}));
+    rig.advance(0.02);
+    ASSERT_TRUE(program.pass());
+    EXPECT_GE(rig.window.presentCalls, 1u) << "the software picture on the same window";
 }
 
 TEST(ProgramStart, MissingSoundOrPadsLeaveTheGameRunningWithAMessage) {
@@ -299,7 +338,9 @@ TEST(ProgramShutdown, HoldsWhenTheWindowIsClosedMidLevel) {
     EXPECT_FALSE(program.pass()) << "the close ends the loop at once";
     EXPECT_TRUE(rig.scene.replayCues.empty()) << "the recording was finished before the display was restored";
     EXPECT_EQ(program.shutdown(), 0);
-    EXPECT_EQ(rig.calls, (testing::CallLog{"display restored", "mouse released", "replay finished", "renderer released"}));
+    // The renderer goes with the window, before it: its context draws on the window.
+    EXPECT_EQ(rig.calls, (testing::CallLog{"display restored", "mouse released", "renderer released", "window destroyed",
+                                           "replay finished"}));
     EXPECT_FALSE(rig.window.exists());
     EXPECT_FALSE(rig.window.exclusive);
     EXPECT_FALSE(rig.window.captured);

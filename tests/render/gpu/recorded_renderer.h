@@ -6,21 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/gpu_shader_files.h"
 #include "fixtures/temp_root.h"
 #include "platform/gpu/recording_device.h"
 #include "render/gpu/gpu_renderer.h"
 
 namespace morvath::testing {
 
-inline constexpr const char* kShaderNames[] = {"vs_world", "fs_world", "fs_photo_depth", "fs_photo_dof"};
-
 // Writes the stand-in shaders, all but `left out`.
 inline void writeShaderStandIns(const fixtures::TempRoot& root, std::string_view leftOut = {}) {
-    for (const char* name : kShaderNames)
-        if (name != leftOut)
-            root.writeText(GpuRenderer::shaderFolder(root.path()).lexically_relative(root.path()) /
-                               (std::string(name) + ".sc.bin"),
-                           std::string("shader ") + name);
+    fixtures::writeGpuShaderStandIns(root, leftOut);
 }
 
 struct RecordedRenderer {
