@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/video/gl_context.h"
 #include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_key_map.h"
 #include "platform/window/sdl_window.h"
@@ -149,6 +150,35 @@ TEST(SdlWindow, ASoftwareFrameIsStretchedIntoBlack) {
     EXPECT_EQ(pixelAt(16, 10), 0xFF8000u);
     EXPECT_EQ(pixelAt(47, 31), 0xFF8000u);
     EXPECT_EQ(pixelAt(48, 10), 0u);
+}
+
+TEST(SdlWindow, IsMadeForOpenGlOnlyWhenWantedAndWhereTheDriverHasIt) {
+    testing::useSmokeVideoDriver();
+    auto window = makeSdlWindow();
+    window->setOpenGlWanted(true);
+    ASSERT_TRUE(window->create(L"gl", 64, 32, true)) << "a driver without OpenGL still makes a window";
+    const bool flagged = (SDL_GetWindowFlags(window->sdlWindow()) & SDL_WINDOW_OPENGL) != 0;
+    EXPECT_EQ(window->openGl(), flagged);
+    if (testing::smokeVideoDriver() == "dummy") {
+        EXPECT_FALSE(window->openGl());
+        EXPECT_FALSE(window->openGlError().empty()) << "SDL's reason is kept";
+    } else {
+        ASSERT_TRUE(window->openGl()) << window->openGlError();
+        std::string why;
+        auto context = createSdlGlContext(window->sdlWindow(), &why);
+        ASSERT_NE(context, nullptr) << why;
+        context.reset();
+        // With the renderer's context gone, the software picture goes to the same window.
+        const std::vector<std::uint32_t> pixels(4, 0x00FF8000u);
+        window->presentSoftware({pixels, 2, 2, 2}, {0, 0, 64, 32});
+        EXPECT_NE(SDL_GetWindowSurface(window->sdlWindow()), nullptr) << SDL_GetError();
+    }
+
+    window->setOpenGlWanted(false);
+    ASSERT_TRUE(window->create(L"plain", 64, 32, true)) << window->error();
+    EXPECT_FALSE(window->openGl());
+    EXPECT_EQ(SDL_GetWindowFlags(window->sdlWindow()) & SDL_WINDOW_OPENGL, 0u);
+    EXPECT_TRUE(window->openGlError().empty());
 }
 
 TEST(SdlWindow, EventsReachTheSinkInTheProgramsTerms) {

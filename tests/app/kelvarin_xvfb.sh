@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The real game program on a private X server (Xvfb) with Mesa's software OpenGL, in a temporary
+# installation of the synthetic game data, played as a person would:
+#  - with --renderer dx11 it draws through the GPU renderer on OpenGL: the window opens, the
+#    main menu is reached and shown, key presses start the first level, and the session log
+#    names the OpenGL renderer;
+#  - with --renderer software it draws in software on a window made without OpenGL;
+#  - with --renderer dx11 and no shader files the GPU renderer gives way to software on the
+#    window made for OpenGL, with the error line in the session log, and the game goes on;
+# and each time Alt+F4 (xdotool) ends it with exit code 0 and "Closed normally". Screenshots of
+# the window are checked not to be blank and kept for a person to look at.
+# Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick is missing, unless MORVATH_REQUIRE_GL
+# is set (CI), where that fails the test.
+# Usage: kelvarin_xvfb.sh <kelvarin> <write_synthetic_game_data> <screenshot folder>
+set -euo pipefail
+kelvarin=$1
+writer=$2
+out=$3
+for tool in Xvfb xdotool import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    [[ -n ${MORVATH_REQUIRE_GL:-} ]] && { echo "FAILED: $tool is not installed"; exit 1; }
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb=""
+pid=""
+cleanup() {
+  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+rm -rf "$out"
+mkdir -p "$out"
+
+# A display number of our own: Xvfb writes it once it is ready. The screen is larger than the
+# window so that a window of the wrong size shows.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$out/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+[[ -s $work/display ]] || { echo "FAILED: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+# Mesa, X and SDL keep blocks of their own for the life of the process.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+
+# An installation: the program and (unless told otherwise) its shaders, and the synthetic data.
+root=$work/game
+mkdir -p "$root/decompilation/cpp/build"
+cp "$kelvarin" "$root/decompilation/cpp/build/kelvarin"
+"$writer" "$root" >/dev/null
+shaders=$(dirname "$kelvarin")/shaders
+
+fail() {
+  echo "FAILED: $name: $*"
+  [[ -f $out/$name.out ]] && tail -n 20 "$out/$name.out"
+  [[ -n ${log:-} && -f $log ]] && tail -n 20 "$log"
+  exit 1
+}
+
+# start NAME ARGUMENTS...: starts the game and waits for its window ($window) and the main menu;
+# the session log is $log.
+start() {
+  name=$1
+  shift
+  rm -rf "$root/logs"
+  "$root/decompilation/cpp/build/kelvarin" "$@" >"$out/$name.out" 2>&1 &
+  pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Morvath: Brenvilled v0.9.1-beta\$" | head -1) || true
+  [[ -n $window ]] || fail "no game window"
+  log=""
+  for _ in $(seq 300); do
+    log=$(ls "$root"/logs/*/session.log 2>/dev/null | head -1) || true
+    [[ -n $log ]] && break
+    sleep 0.1
+  done
+  await "Now: Main menu"
+}
+
+# await TEXT: waits up to 30 s for the text in the session log.
+await() {
+  for _ in $(seq 300); do
+    grep -q "$1" "$log" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before the log said \"$1\""
+    sleep 0.1
+  done
+  grep -q "$1" "$log" || fail "the log did not say \"$1\" within 30 s"
+  sleep 1  # a few frames are shown
+}
+
+# shoot SHOT: a screenshot of the game window, checked to be the window's size and not blank.
+shoot() {
+  local shot=$out/$name-$1.png size spread
+  import -window "$window" "$shot"
+  size=$(convert "$shot" -format "%wx%h" info:)
+  [[ $size == 1280x800 ]] || fail "the window is $size, not 1280x800"
+  spread=$(convert "$shot" -colorspace Gray -format "%[fx:standard_deviation>0.03]" info:)
+  [[ $spread == 1 ]] || fail "the window looks blank ($shot)"
+  echo "screenshot: $shot"
+}
+
+# keys KEY...: typed on the keyboard (XTEST) into the game window, which has the focus.
+keys() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  # The window may be gone before the last key is let go.
+  xdotool key --delay 150 "$@" 2>/dev/null || true
+}
+
+# finish: Alt+F4 closes the game, which ends with exit code 0 and "Closed normally".
+finish() {
+  keys alt+F4
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not close the game"
+  local code=0
+  wait "$pid" || code=$?
+  pid=""
+  [[ $code == 0 ]] || fail "the game ended with $code, not 0"
+  [[ $(tail -n 1 "$log" | tr -d '\r') == *"  Closed normally" ]] || fail "the session log does not end with Closed normally"
+}
+
+cp -r "$shaders" "$root/decompilation/cpp/build/shaders"
+start opengl --renderer dx11
+shoot menu
+# Start, the first difficulty, past the brief: the level is played.
+keys Return Return Return
+await "Now: Campaign, level "
+shoot play
+finish
+grep -q "  Renderer: OpenGL " "$log" || fail "the session log does not name the OpenGL renderer"
+grep "  Renderer: " "$log" | sed 's/^[0-9:.]*  /session log: /'
+! grep -q "ERROR: " "$log" || fail "errors were logged"
+grep -q "^Initializing backend 0" "$root/decompilation/reports/gpu-backend.log" || fail "no gpu-backend.log"
+
+start software --renderer software
+shoot menu
+finish
+grep -q "  Renderer: software" "$log" || fail "the session log does not say the software renderer draws"
+! grep -q "ERROR: " "$log" || fail "errors were logged"
+
+rm -rf "$root/decompilation/cpp/build/shaders"
+start no-shaders --renderer dx11
+shoot menu
+finish
+grep -q "GPU renderer cannot start: Missing GPU shader: " "$log" || fail "the missing shader is not named"
+grep -q "ERROR: GPU renderer unavailable (requested backend 0); using software" "$log" || fail "no error line"
+grep -q "  Renderer: software" "$log" || fail "the session log does not say the software renderer draws"
+
+echo "kelvarin drew its main menu through OpenGL and in software, and closed normally each time"
