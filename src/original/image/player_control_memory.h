@@ -12,6 +12,15 @@ namespace morvath::original {
 
 inline constexpr std::uint32_t kMappedImageSize = 0x800000;
 
+// The accessors' bounds tests steer no fuzzing (an access passes or throws), yet traced they
+// would cost the fuzz programs most of their time, since every routine reads and writes through
+// them: the fuzz build leaves the accessors out of its coverage.
+#if defined(__clang__)
+#define MORVATH_ACCESSOR __attribute__((no_sanitize("coverage")))
+#else
+#define MORVATH_ACCESSOR
+#endif
+
 [[noreturn]] void throwOutsideMappedImage();
 
 // Writes that land on the enemy records (the pool at 0x300000) or on their active-list head,
@@ -41,33 +50,33 @@ struct PlayerControlMemory {
     std::uint8_t* data = nullptr;
     std::uint64_t size = 0;
 
-    std::uint8_t read8(std::uint32_t offset) const {
+    MORVATH_ACCESSOR std::uint8_t read8(std::uint32_t offset) const {
         check(offset, 1);
         return data[offset];
     }
 
-    std::uint16_t read16(std::uint32_t offset) const {
+    MORVATH_ACCESSOR std::uint16_t read16(std::uint32_t offset) const {
         check(offset, 2);
         std::uint16_t v;
         std::memcpy(&v, data + offset, 2);  // one load: the check keeps offset + 1 from wrapping
         return hostToImage16(v);
     }
 
-    std::uint32_t read32(std::uint32_t offset) const {
+    MORVATH_ACCESSOR std::uint32_t read32(std::uint32_t offset) const {
         check(offset, 4);
         std::uint32_t v;
         std::memcpy(&v, data + offset, 4);
         return hostToImage(v);
     }
 
-    void write8(std::uint32_t offset, std::uint8_t value) const {
+    MORVATH_ACCESSOR void write8(std::uint32_t offset, std::uint8_t value) const {
         check(offset, 1);
         watch(offset, 1);
         data[offset] = value;
     }
 
     // One byte inside (offset = size - 1): the low byte is stored, then the call throws.
-    void write16(std::uint32_t offset, std::uint16_t value) const {
+    MORVATH_ACCESSOR void write16(std::uint32_t offset, std::uint16_t value) const {
         if (fits(offset, 2)) {
             watch(offset, 2);
             const std::uint16_t stored = hostToImage16(value);
@@ -79,7 +88,7 @@ struct PlayerControlMemory {
     }
 
     // Straddling the end: every byte inside is stored in ascending order, then the call throws.
-    void write32(std::uint32_t offset, std::uint32_t value) const {
+    MORVATH_ACCESSOR void write32(std::uint32_t offset, std::uint32_t value) const {
         if (fits(offset, 4)) {
             watch(offset, 4);
             const std::uint32_t stored = hostToImage(value);
@@ -102,13 +111,13 @@ struct PlayerControlMemory {
     void writeBytes(std::uint32_t offset, std::span<const std::uint8_t> bytes) const;
     void fill(std::uint32_t offset, std::uint32_t count, std::uint8_t value) const;
 
-    bool fits(std::uint32_t offset, std::uint64_t width) const {
+    MORVATH_ACCESSOR bool fits(std::uint32_t offset, std::uint64_t width) const {
         return static_cast<std::uint64_t>(offset) + width <= size;
     }
-    void check(std::uint32_t offset, std::uint64_t width) const {
+    MORVATH_ACCESSOR void check(std::uint32_t offset, std::uint64_t width) const {
         if (!fits(offset, width)) throwOutsideMappedImage();
     }
-    static void watch(std::uint32_t offset, std::uint64_t width) {
+    MORVATH_ACCESSOR static void watch(std::uint32_t offset, std::uint64_t width) {
         if (EnemyRecordWatch::touches(offset, width)) ++enemyRecordWrites;
     }
 
