@@ -13,7 +13,16 @@ constexpr std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
 
 constexpr std::uint32_t byteAt(std::uint32_t word, int shift) { return (word >> shift) & 0xFFu; }
 
-// Per-pixel source-over with constant alpha s; each byte clamped (see the header).
+std::uint32_t blendConstant(std::uint32_t src, std::uint32_t dst, std::uint32_t s) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        out |= div255(byteAt(src, shift) * s + byteAt(dst, shift) * (255 - s)) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::uint32_t blendPerPixel(std::uint32_t src, std::uint32_t dst, std::uint32_t s) {
     // The two common cases the formula gives exactly: nothing covered, and fully covered.
     if (src == 0) return dst;
@@ -26,16 +35,6 @@ std::uint32_t blendPerPixel(std::uint32_t src, std::uint32_t dst, std::uint32_t 
     }
     return out;
 }
-
-std::uint32_t blendConstant(std::uint32_t src, std::uint32_t dst, std::uint32_t s) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        out |= div255(byteAt(src, shift) * s + byteAt(dst, shift) * (255 - s)) << shift;
-    }
-    return out;
-}
-
-}  // namespace
 
 ImageView ImageView::of(std::span<const std::uint32_t> pixels, int width, int height) {
     if (width < 0 || height < 0 || pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {

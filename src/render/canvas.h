@@ -164,6 +164,9 @@ private:
     static std::vector<int> stretchColumns(const ImageView& source, const Rect& target, const Rect& clipped);
 };
 
+// One pixel of alphaBlend's per-pixel source-over with constant alpha s (see there).
+std::uint32_t blendPerPixel(std::uint32_t source, std::uint32_t destination, std::uint32_t s = 255);
+
 // Saves the canvas's clip for one scope and restores it at the scope's end.
 class ClipScope {
 public:

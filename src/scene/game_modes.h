@@ -111,6 +111,9 @@ struct SurvivalState {
     std::map<std::uint32_t, EnemyDamage> damage;         // EnemyRecord address -> what it took
     std::int32_t queenKills = 0;
     std::vector<std::uint32_t> groupDoors;  // door index of each spawn group
+    // The arena's decoration (the Queen's egg sacs, the Scene's egg-sac lists) and where it stands.
+    bool decorationShown = false;
+    std::int32_t decorationX = 0, decorationY = 0, decorationZ = 0;
 
     bool hasSkull(Skull skull) const { return (skullMask & skullBit(skull)) != 0; }
     bool isDirovRavoder() const { return runActive && pack.isQueensRevenge(); }
@@ -121,6 +124,13 @@ struct ExterminationTag {
     std::uint32_t cellIndex = 0;
     std::uint32_t kind = 0;
     std::uint8_t recovered = 0;
+    std::uint32_t direction = 0;  // which wall the container stands against, 0..4
+};
+
+// A prop of an Extermination stage: its cell and kind.
+struct ExterminationProp {
+    std::uint32_t cellIndex = 0;
+    std::uint32_t kind = 0;
 };
 
 // An Extermination access panel: its cell and the door (0 or 1 of the level's door list) it opens.

@@ -29,6 +29,7 @@
 #include "render/movie_player.h"
 #include "render/frame_rate_meter.h"
 #include "render/photo/photo_mode_state.h"
+#include "render/raster/frame_statistics.h"
 #include "render/render_services.h"
 #include "scene/coop_player.h"
 #include "scene/game_modes.h"
@@ -303,10 +304,14 @@ public:
     std::uint8_t mouseFlags = 0;
     std::uint32_t mouseCounter = 0;
 
-    double composerScale = 921.6;
-    std::int32_t composerIndex = -1;
+    // The frame composer's values: the last frame's focal length (pixels), the lowest screen row
+    // the weapon covered (-1: none), the part of the current step elapsed (1.0: the last step's
+    // state as it is) and whether frames are drawn between the last two steps at all.
+    double focalLength = 921.6;
+    std::int32_t weaponLowestRow = -1;
     double interpolation = 1.0;  // between the last two steps
-    bool composerFlag = false;
+    bool interpolationEnabled = false;
+    FrameStatistics frameStatistics;  // of the last composed frame
 
     std::int32_t respawnX = 0;
     std::int32_t respawnY = 0;
@@ -328,8 +333,10 @@ public:
 
     std::vector<std::int32_t> faceSectors;  // per display face
 
-    bool composerFlagA = true;
-    bool composerFlagB = true;
+    // Read by the frame composer: level faces whose sector lies outside the view are skipped, and
+    // on the GPU opaque faces go straight to the renderer without becoming draw items.
+    bool regionCulling = true;
+    bool fastOpaque = true;
 
     std::vector<RenderVertex> eggSacVertices;
     std::vector<DisplayFace> eggSacFaces;
@@ -352,6 +359,9 @@ public:
     double bobAmplitude = 0.0;
     double previousBobPhase = 0.0;
     double previousBobAmplitude = 0.0;
+    // The view angles of the step before, for drawing between two replay steps.
+    std::int32_t previousYaw = 0;
+    std::int32_t previousPitch = 0;
     std::vector<original::GridCell> wallessCells;  // the walk-through-walls cheat's grid
     std::vector<std::uint32_t> tickEnemyList;      // the active enemies, reused every step and rules step
     std::vector<std::uint32_t> sortedEnemyList;    // the same, sorted, for the start-position map
@@ -432,6 +442,8 @@ public:
     std::vector<std::uint8_t> deckParts;  // per cell, row-major: 1 the arrival part, 2 the exit elevator's
     std::int32_t exitElevatorCell = -1;   // the elevator back to the arrival part, -1 = none
     std::wstring exitElevatorName;        // where it goes
+    std::vector<ExterminationProp> exterminationProps;
+    std::array<std::int32_t, 3> exterminationPropTextures{};  // the stage's prop textures 1..3
     std::uint32_t queenRecord = 0;      // the Queen's EnemyRecord address, 0 = none
     std::int32_t elevatorCell = -1;     // -1 = none
     std::vector<std::uint8_t> cellMarkers;  // per cell; 1 = elevator transfer cell

@@ -38,10 +38,10 @@ TEST(Scene, FreshSceneHoldsTheDefaults) {
     EXPECT_EQ(scene.composer.word3, 155u);
     EXPECT_EQ(scene.composer.pairA, (std::pair<std::int32_t, std::int32_t>{-1, 0}));
     EXPECT_EQ(scene.composer.pairB, (std::pair<std::int32_t, std::int32_t>{0, -1}));
-    EXPECT_EQ(scene.composerScale, 921.6);
-    EXPECT_EQ(scene.composerIndex, -1);
+    EXPECT_EQ(scene.focalLength, 921.6);
+    EXPECT_EQ(scene.weaponLowestRow, -1);
     EXPECT_EQ(scene.interpolation, 1.0);
-    EXPECT_TRUE(scene.composerFlagA && scene.composerFlagB);
+    EXPECT_TRUE(scene.regionCulling && scene.fastOpaque);
     EXPECT_EQ(scene.mission.missionIndex, 0u) << "a number is 0 until the first load";
     ASSERT_EQ(scene.sineTable.size(), 4096u) << "the copy holds its 4096 entries from the start";
     EXPECT_TRUE(std::all_of(scene.sineTable.begin(), scene.sineTable.end(), [](std::int16_t v) { return v == 0; }));

@@ -1,0 +1,665 @@
+#include "render/raster/software_rasteriser.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "render/gpu/gpu_renderer.h"
+#include "render/photo/photo_filter.h"
+
+namespace morvath {
+
+int fadeStep(double depth) { return static_cast<int>(std::clamp(std::floor(depth / 12.0) - 170.0, 0.0, 255.0)); }
+
+std::uint32_t fadeColour(std::uint32_t colour, int step) {
+    const std::uint32_t keep = static_cast<std::uint32_t>(255 - step);
+    const std::uint32_t r = ((colour >> 16 & 0xFF) * keep) >> 8;
+    const std::uint32_t g = ((colour >> 8 & 0xFF) * keep) >> 8;
+    const std::uint32_t b = ((colour & 0xFF) * keep) >> 8;
+    return (colour & 0xFF000000) | r << 16 | g << 8 | b;
+}
+
+namespace {
+
+// What decides how a triangle is filled; one fill loop is compiled for every combination.
+enum FillKind : unsigned {
+    kTextured = 1,
+    kPerVertex = 2,   // only with kTextured
+    kUntextured = 4,  // colour from the corner shades
+    kFog = 8,
+    kAdditive = 16,
+    kKinds = 32,
+};
+
+unsigned fillKindOf(const DrawItem& item) {
+    unsigned kind = 0;
+    if (!item.texture.empty()) {
+        kind |= kTextured;
+        if (item.perVertexShading) kind |= kPerVertex;
+    }
+    if (item.untexturedShading) kind |= kUntextured;
+    if (item.fog) kind |= kFog;
+    if (item.additive) kind |= kAdditive;
+    return kind;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
+
+int channelOf(double value) { return static_cast<int>(std::clamp(value, 0.0, 255.0)); }
+
+// (texel channel × light) >> 7, 255 once the product reaches 32640.
+int modulate(int texel, int light) {
+    const int product = texel * light;
+    return product >= 32640 ? 255 : product >> 7;
+}
+
+}  // namespace
+
+// A fan triangle ready to fill. Its edge functions are exact integers: e_i(x, y) = ea x + eb y +
+// ec, the barycentric weight of corner i is e_i / area, and a pixel is inside when all three
+// weights are >= 0 (both windings).
+struct RasterTriangle {
+    std::int64_t ea[3], eb[3], ec[3];
+    std::int64_t sign;
+    double inverseArea;
+    int minX, maxX, minY, maxY;  // the bounding box inside the target, maxY < minY: nothing
+    double w[3];                 // 1 / z
+    double uw[3], vw[3];         // u / z, v / z
+    double r[3], g[3], b[3];
+    std::uint32_t flatLight;
+    const std::uint32_t* texture;
+    std::uint32_t sequence;  // place in the fill order
+    unsigned kind;
+
+    bool empty() const { return maxY < minY; }
+
+    // The columns of row y inside the triangle and its bounding box; false when none.
+    bool span(int y, int& first, int& last) const {
+        std::int64_t lo = minX, hi = maxX;
+        for (int i = 0; i < 3; ++i) {
+            const std::int64_t p = sign * ea[i];
+            const std::int64_t q = sign * (eb[i] * y + ec[i]);
+            if (p > 0) {
+                lo = std::max(lo, ceilDiv(-q, p));
+            } else if (p < 0) {
+                hi = std::min(hi, floorDiv(q, -p));
+            } else if (q < 0) {
+                return false;
+            }
+        }
+        if (lo > hi) return false;
+        first = static_cast<int>(lo);
+        last = static_cast<int>(hi);
+        return true;
+    }
+
+    // The colour of the pixel with weights b0..b2 at depth z before the fade; false for a texel
+    // of the colour key. `whiteWithoutTexture`: the translucent pass's plain white texel.
+    template <unsigned Kind>
+    bool shade(double b0, double b1, double b2, float z, std::uint32_t& out) const {
+        int cr, cg, cb;
+        if constexpr ((Kind & kUntextured) != 0) {
+            cr = channelOf(b0 * r[0] + b1 * r[1] + b2 * r[2]);
+            cg = channelOf(b0 * g[0] + b1 * g[1] + b2 * g[2]);
+            cb = channelOf(b0 * b[0] + b1 * b[1] + b2 * b[2]);
+        } else {
+            cr = static_cast<int>(flatLight & 0xFF);
+            cg = static_cast<int>(flatLight >> 8 & 0xFF);
+            cb = static_cast<int>(flatLight >> 16 & 0xFF);
+        }
+        if constexpr ((Kind & kTextured) != 0) {
+            const double zd = z;
+            const int u = static_cast<int>(std::clamp((b0 * uw[0] + b1 * uw[1] + b2 * uw[2]) * zd, 0.0, 255.0));
+            const int v = static_cast<int>(std::clamp((b0 * vw[0] + b1 * vw[1] + b2 * vw[2]) * zd, 0.0, 255.0));
+            const std::uint32_t texel = texture[v * 256 + u];
+            if ((texel >> 24) == 0) return false;
+            int lr, lg, lb;
+            if constexpr ((Kind & kPerVertex) != 0) {
+                lr = channelOf(b0 * r[0] + b1 * r[1] + b2 * r[2]);
+                lg = channelOf(b0 * g[0] + b1 * g[1] + b2 * g[2]);
+                lb = channelOf(b0 * b[0] + b1 * b[1] + b2 * b[2]);
+            } else {
+                lr = static_cast<int>(flatLight & 0xFF);
+                lg = static_cast<int>(flatLight >> 8 & 0xFF);
+                lb = static_cast<int>(flatLight >> 16 & 0xFF);
+            }
+            cr = modulate(static_cast<int>(texel >> 16 & 0xFF), lr);
+            cg = modulate(static_cast<int>(texel >> 8 & 0xFF), lg);
+            cb = modulate(static_cast<int>(texel & 0xFF), lb);
+        }
+        out = static_cast<std::uint32_t>(cr) << 16 | static_cast<std::uint32_t>(cg) << 8 | static_cast<std::uint32_t>(cb);
+        return true;
+    }
+};
+
+namespace {
+
+using Triangle = RasterTriangle;
+using BandCounters = RasterCounters;
+
+// The rows first..end-1 of one triangle into the colour and depth buffers.
+template <unsigned Kind>
+void fillRows(const Triangle& t, int firstRow, int endRow, std::uint32_t* colour, float* depth, int stride,
+              BandCounters& counters) {
+    const int top = std::max(firstRow, t.minY);
+    const int bottom = std::min(endRow - 1, t.maxY);
+    for (int y = top; y <= bottom; ++y) {
+        int first, last;
+        if (!t.span(y, first, last)) continue;
+        std::int64_t e0 = t.ea[0] * first + t.eb[0] * y + t.ec[0];
+        std::int64_t e1 = t.ea[1] * first + t.eb[1] * y + t.ec[1];
+        std::int64_t e2 = t.ea[2] * first + t.eb[2] * y + t.ec[2];
+        std::uint32_t* colourRow = colour + static_cast<std::size_t>(y) * stride;
+        float* depthRow = depth + static_cast<std::size_t>(y) * stride;
+        for (int x = first; x <= last; ++x, e0 += t.ea[0], e1 += t.ea[1], e2 += t.ea[2]) {
+            const double b0 = static_cast<double>(e0) * t.inverseArea;
+            const double b1 = static_cast<double>(e1) * t.inverseArea;
+            const double b2 = static_cast<double>(e2) * t.inverseArea;
+            const double q = b0 * t.w[0] + b1 * t.w[1] + b2 * t.w[2];
+            if (!(q > 0)) continue;
+            const float z = static_cast<float>(1.0 / q);
+            if (!(z < depthRow[x])) continue;
+            std::uint32_t c;
+            if (!t.shade<Kind>(b0, b1, b2, z, c)) continue;
+            if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
+            if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStep(z));
+            if constexpr ((Kind & kAdditive) != 0) {
+                const std::uint32_t d = colourRow[x];
+                const std::uint32_t r = std::min<std::uint32_t>(255, (d >> 16 & 0xFF) + (c >> 16 & 0xFF));
+                const std::uint32_t g = std::min<std::uint32_t>(255, (d >> 8 & 0xFF) + (c >> 8 & 0xFF));
+                const std::uint32_t b = std::min<std::uint32_t>(255, (d & 0xFF) + (c & 0xFF));
+                colourRow[x] = (d & 0xFF000000) | r << 16 | g << 8 | b;
+                ++counters.additivePixels;
+            } else {
+                colourRow[x] = c;
+                depthRow[x] = z;
+            }
+        }
+    }
+}
+
+using FillRows = void (*)(const Triangle&, int, int, std::uint32_t*, float*, int, BandCounters&);
+
+template <std::size_t... Kinds>
+constexpr std::array<FillRows, sizeof...(Kinds)> fillTable(std::index_sequence<Kinds...>) {
+    return {&fillRows<static_cast<unsigned>(Kinds)>...};
+}
+constexpr auto kFillRows = fillTable(std::make_index_sequence<kKinds>{});
+
+// The translucent pass's pixels of one triangle: full output resolution, the depth buffer read
+// at the internal resolution and never written, each pixel once per item, 50 % over the layer or
+// the world.
+struct TranslucentTarget {
+    const SpriteLayer* layer;
+    const std::uint32_t* world;
+    const float* depth;
+    std::uint32_t* stamps;
+    int internalWidth;
+    int scale;
+    std::uint32_t filter;
+};
+
+template <unsigned Kind>
+void blendRows(const Triangle& t, int firstRow, int endRow, const TranslucentTarget& target, std::uint32_t stamp,
+               BandCounters& counters) {
+    const int top = std::max(firstRow, t.minY);
+    const int bottom = std::min(endRow - 1, t.maxY);
+    const int k = target.scale;
+    for (int y = top; y <= bottom; ++y) {
+        int first, last;
+        if (!t.span(y, first, last)) continue;
+        std::int64_t e0 = t.ea[0] * first + t.eb[0] * y + t.ec[0];
+        std::int64_t e1 = t.ea[1] * first + t.eb[1] * y + t.ec[1];
+        std::int64_t e2 = t.ea[2] * first + t.eb[2] * y + t.ec[2];
+        std::uint32_t* layerRow = target.layer->row(y);
+        std::uint32_t* stampRow = target.stamps + static_cast<std::size_t>(y) * target.layer->width;
+        const std::size_t internalRow = static_cast<std::size_t>(y / k) * target.internalWidth;
+        const float* depthRow = target.depth + internalRow;
+        const std::uint32_t* worldRow = target.world + internalRow;
+        for (int x = first; x <= last; ++x, e0 += t.ea[0], e1 += t.ea[1], e2 += t.ea[2]) {
+            if (stampRow[x] == stamp) continue;
+            const double b0 = static_cast<double>(e0) * t.inverseArea;
+            const double b1 = static_cast<double>(e1) * t.inverseArea;
+            const double b2 = static_cast<double>(e2) * t.inverseArea;
+            const double q = b0 * t.w[0] + b1 * t.w[1] + b2 * t.w[2];
+            if (!(q > 0)) continue;
+            const float z = static_cast<float>(1.0 / q);
+            if (!(z < depthRow[x / k])) continue;
+            std::uint32_t c;
+            if constexpr ((Kind & kTextured) != 0) {
+                if (!t.shade<Kind>(b0, b1, b2, z, c)) continue;
+            } else {
+                // No page: a white texel, modulated as a textured one would be.
+                int lr, lg, lb;
+                if constexpr ((Kind & kUntextured) != 0) {
+                    lr = channelOf(b0 * t.r[0] + b1 * t.r[1] + b2 * t.r[2]);
+                    lg = channelOf(b0 * t.g[0] + b1 * t.g[1] + b2 * t.g[2]);
+                    lb = channelOf(b0 * t.b[0] + b1 * t.b[1] + b2 * t.b[2]);
+                } else {
+                    lr = static_cast<int>(t.flatLight & 0xFF);
+                    lg = static_cast<int>(t.flatLight >> 8 & 0xFF);
+                    lb = static_cast<int>(t.flatLight >> 16 & 0xFF);
+                }
+                c = static_cast<std::uint32_t>(modulate(255, lr)) << 16 |
+                    static_cast<std::uint32_t>(modulate(255, lg)) << 8 | static_cast<std::uint32_t>(modulate(255, lb));
+            }
+            if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
+            if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStep(z));
+            if (target.filter != 0) c = applyPhotoFilter(c, target.filter) & 0xFFFFFF;
+            const std::uint32_t under = layerRow[x] != 0 ? layerRow[x] : worldRow[x / k];
+            layerRow[x] = halfBlend(c, under);
+            stampRow[x] = stamp;
+        }
+    }
+}
+
+using BlendRows = void (*)(const Triangle&, int, int, const TranslucentTarget&, std::uint32_t, BandCounters&);
+
+template <std::size_t... Kinds>
+constexpr std::array<BlendRows, sizeof...(Kinds)> blendTable(std::index_sequence<Kinds...>) {
+    return {&blendRows<static_cast<unsigned>(Kinds)>...};
+}
+constexpr auto kBlendRows = blendTable(std::make_index_sequence<kKinds>{});
+
+}  // namespace
+
+SoftwareRasteriser::SoftwareRasteriser(unsigned threads) : workers_(std::make_unique<BandWorkers>(threads)) {}
+
+SoftwareRasteriser::~SoftwareRasteriser() = default;
+
+void SoftwareRasteriser::setThreads(unsigned threads) {
+    if (threads == 0 || threads != workers_->threads()) workers_ = std::make_unique<BandWorkers>(threads);
+}
+
+void SoftwareRasteriser::bands(const std::function<void(int firstRow, int endRow)>& work, int rows, int alignment) {
+    if (rows <= 0) return;
+    // A few bands per thread keep the threads evenly busy when the picture's halves differ.
+    const int wanted = static_cast<int>(workers_->threads()) * 3;
+    const int units = (rows + alignment - 1) / alignment;
+    const int count = std::max(1, std::min(wanted, units));
+    workers_->run(static_cast<std::size_t>(count), [&](std::size_t band) {
+        const int b = static_cast<int>(band);
+        const int first = std::min(rows, units * b / count * alignment);
+        const int end = std::min(rows, units * (b + 1) / count * alignment);
+        if (first < end) work(first, end);
+    });
+}
+
+void SoftwareRasteriser::beginFrame(int width, int height, bool fullResolution) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    scale_ = fullResolution ? 1 : 2;
+    internalWidth_ = fullResolution ? width_ : (width_ + 1) / 2;
+    internalHeight_ = fullResolution ? height_ : (height_ + 1) / 2;
+    const std::size_t size = static_cast<std::size_t>(internalWidth_) * internalHeight_;
+    colour_.resize(size);
+    depth_.resize(size);
+    counters_ = {};
+    bands(
+        [&](int first, int end) {
+            const std::size_t from = static_cast<std::size_t>(first) * internalWidth_;
+            const std::size_t to = static_cast<std::size_t>(end) * internalWidth_;
+            std::fill(colour_.begin() + static_cast<std::ptrdiff_t>(from), colour_.begin() + static_cast<std::ptrdiff_t>(to),
+                      kClearColour);
+            std::fill(depth_.begin() + static_cast<std::ptrdiff_t>(from), depth_.begin() + static_cast<std::ptrdiff_t>(to),
+                      kClearDepth);
+        },
+        internalHeight_);
+}
+
+void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::span<const std::uint32_t> order,
+                                        int divisor, int boundWidth, int boundHeight) {
+    // Each item's fan gets its slots first, so the triangles can be made on all threads at once
+    // and still stand in the items' order.
+    std::vector<std::size_t>& firstSlot = firstSlot_;
+    std::vector<Triangle>& out = triangles_;
+    firstSlot.assign(order.size() + 1, 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint32_t n = items[order[i]].count;
+        firstSlot[i + 1] = firstSlot[i] + (n >= 3 ? std::min<std::size_t>(n, kMaxDrawItemCorners) - 2 : 0);
+    }
+    out.resize(firstSlot.back());
+    const int chunks = static_cast<int>(std::min<std::size_t>(order.size(), workers_->threads() * 4));
+    workers_->run(static_cast<std::size_t>(std::max(chunks, 0)), [&](std::size_t chunk) {
+        const std::size_t from = order.size() * chunk / static_cast<std::size_t>(chunks);
+        const std::size_t to = order.size() * (chunk + 1) / static_cast<std::size_t>(chunks);
+        for (std::size_t i = from; i < to; ++i) {
+            const DrawItem& item = items[order[i]];
+            const unsigned kind = fillKindOf(item);
+            std::size_t slot = firstSlot[i];
+            for (std::size_t c = 1; slot < firstSlot[i + 1]; ++c, ++slot) {
+                Triangle& t = out[slot];
+                const std::size_t corner[3] = {0, c, c + 1};
+                std::int64_t x[3], y[3];
+                for (int k = 0; k < 3; ++k) {
+                    x[k] = item.x[corner[k]] / divisor;
+                    y[k] = item.y[corner[k]] / divisor;
+                }
+                const std::int64_t area = (y[2] - y[0]) * (x[1] - x[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+                t.minY = 0;
+                t.maxY = -1;
+                if (area == 0) continue;  // |area| < 0.01 on integer corners
+                t.ea[1] = y[2] - y[0];
+                t.eb[1] = -(x[2] - x[0]);
+                t.ec[1] = -(y[2] - y[0]) * x[0] + (x[2] - x[0]) * y[0];
+                t.ea[2] = -(y[1] - y[0]);
+                t.eb[2] = x[1] - x[0];
+                t.ec[2] = -y[0] * (x[1] - x[0]) + x[0] * (y[1] - y[0]);
+                t.ea[0] = -t.ea[1] - t.ea[2];
+                t.eb[0] = -t.eb[1] - t.eb[2];
+                t.ec[0] = area - t.ec[1] - t.ec[2];
+                t.sign = area > 0 ? 1 : -1;
+                t.inverseArea = 1.0 / static_cast<double>(area);
+                t.minX = static_cast<int>(std::max<std::int64_t>(0, std::min({x[0], x[1], x[2]})));
+                t.maxX = static_cast<int>(std::min<std::int64_t>(boundWidth - 1, std::max({x[0], x[1], x[2]})));
+                t.minY = static_cast<int>(std::max<std::int64_t>(0, std::min({y[0], y[1], y[2]})));
+                t.maxY = static_cast<int>(std::min<std::int64_t>(boundHeight - 1, std::max({y[0], y[1], y[2]})));
+                if (t.maxX < t.minX) t.maxY = -1;
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t n = corner[k];
+                    t.w[k] = 1.0 / item.z[n];
+                    t.uw[k] = item.u[n] * t.w[k];
+                    t.vw[k] = item.v[n] * t.w[k];
+                    t.r[k] = item.r[n];
+                    t.g[k] = item.g[n];
+                    t.b[k] = item.b[n];
+                }
+                t.flatLight = item.flatLight;
+                t.texture = item.texture.empty() ? nullptr : item.texture.data();
+                t.sequence = static_cast<std::uint32_t>(i);
+                t.kind = kind;
+            }
+        }
+    });
+}
+
+void SoftwareRasteriser::fill(std::span<const DrawItem> items) {
+    order_.clear();
+    for (std::uint32_t i = 0; i < items.size(); ++i)
+        if (!items[i].translucent) order_.push_back(i);
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (items[a].additive != items[b].additive) return !items[a].additive;
+        return items[a].meanDepth < items[b].meanDepth;
+    });
+    buildTriangles(items, order_, scale_, internalWidth_, internalHeight_);
+
+    const std::span<RasterCounters> perBand = freshBandCounters();
+    std::atomic<std::size_t> nextCounter{0};
+    bands(
+        [&](int first, int end) {
+            RasterCounters& counters = perBand[nextCounter++];
+            for (const Triangle& t : triangles_) {
+                if (t.maxY < first || t.minY >= end) continue;
+                kFillRows[t.kind](t, first, end, colour_.data(), depth_.data(), internalWidth_, counters);
+            }
+        },
+        internalHeight_);
+    addBandCounters();
+}
+
+std::span<RasterCounters> SoftwareRasteriser::freshBandCounters() {
+    bandCounters_.assign(workers_->threads() * 3 + 1, RasterCounters{});
+    return bandCounters_;
+}
+
+void SoftwareRasteriser::addBandCounters() {
+    for (const RasterCounters& c : bandCounters_) {
+        counters_.additivePixels += c.additivePixels;
+        counters_.trailPixels += c.trailPixels;
+        counters_.spritePixels += c.spritePixels;
+    }
+    bandCounters_.clear();
+}
+
+void SoftwareRasteriser::filterColour(std::uint32_t filter) {
+    if (filter == 0) return;
+    bands(
+        [&](int first, int end) {
+            const std::size_t to = static_cast<std::size_t>(end) * internalWidth_;
+            for (std::size_t i = static_cast<std::size_t>(first) * internalWidth_; i < to; ++i)
+                colour_[i] = applyPhotoFilter(colour_[i], filter);
+        },
+        internalHeight_);
+}
+
+void SoftwareRasteriser::prepareLayer(const SpriteLayer& layer) {
+    if (cleanLayer_ != layer.pixels.data()) {
+        bands(
+            [&](int first, int end) {
+                std::fill(layer.row(first), layer.row(first) + static_cast<std::size_t>(end - first) * layer.width, 0u);
+            },
+            layer.height);
+    }
+    cleanLayer_ = nullptr;  // in use until the frame's composite clears it again
+}
+
+void SoftwareRasteriser::drawSprites(const SpriteLayer& layer, std::span<const SpriteDraw> sprites) {
+    if (sprites.empty()) return;
+    const std::span<RasterCounters> perBand = freshBandCounters();
+    std::atomic<std::size_t> nextCounter{0};
+    // Bands of whole internal rows: the two output rows of an internal row share its depths.
+    bands(
+        [&](int first, int end) {
+            RasterCounters& counters = perBand[nextCounter++];
+            for (const SpriteDraw& sprite : sprites) drawSpriteRows(layer, sprite, first, end, counters.spritePixels);
+        },
+        layer.height, scale_);
+    addBandCounters();
+}
+
+void SoftwareRasteriser::drawSpriteRows(const SpriteLayer& layer, const SpriteDraw& sprite, int firstRow, int endRow,
+                                        std::uint64_t& drawn) {
+    if (sprite.width <= 0 || sprite.height <= 0 || !(sprite.scale > 0) ||
+        sprite.pixels.size() < static_cast<std::size_t>(sprite.width) * sprite.height)
+        return;
+    const double spanX = sprite.width * sprite.scale;
+    const double spanY = sprite.height * sprite.scale;
+    const double rollCos = std::cos(sprite.roll);
+    const double rollSin = std::sin(sprite.roll);
+    const bool rolled = sprite.roll != 0;
+    // The screen box the sprite covers: its own rectangle, or the turned rectangle's bounds.
+    double left = sprite.left, top = sprite.top, right = sprite.left + spanX, bottom = sprite.top + spanY;
+    if (rolled) {
+        left = top = std::numeric_limits<double>::max();
+        right = bottom = std::numeric_limits<double>::lowest();
+        for (int corner = 0; corner < 4; ++corner) {
+            const double dx = sprite.left + (corner & 1 ? spanX : 0) - sprite.pivotX;
+            const double dy = sprite.top + (corner & 2 ? spanY : 0) - sprite.pivotY;
+            const double x = dx * rollCos + dy * rollSin + sprite.pivotX;
+            const double y = -dx * rollSin + dy * rollCos + sprite.pivotY;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    const auto limit = [](double value, int low, int high) {
+        return static_cast<int>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+    };
+    const int x0 = limit(std::ceil(left), 0, layer.width);
+    const int x1 = limit(std::ceil(right), 0, layer.width);
+    const int y0 = std::max(limit(std::ceil(top), 0, layer.height), firstRow);
+    const int y1 = std::min(limit(std::ceil(bottom), 0, layer.height), endRow);
+    const int fade = fadeStep(sprite.depth);
+    const float depth = static_cast<float>(sprite.depth);
+    const int k = scale_;
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* out = layer.row(y);
+        float* depthRow = depth_.data() + static_cast<std::size_t>(y / k) * internalWidth_;
+        for (int x = x0; x < x1; ++x) {
+            double sx = x, sy = y;
+            if (rolled) {
+                const double dx = x - sprite.pivotX;
+                const double dy = y - sprite.pivotY;
+                sx = dx * rollCos - dy * rollSin + sprite.pivotX;
+                sy = dx * rollSin + dy * rollCos + sprite.pivotY;
+            }
+            const double fx = (sx - sprite.left) / sprite.scale;
+            const double fy = (sy - sprite.top) / sprite.scale;
+            if (!(fx >= 0 && fx < sprite.width && fy >= 0 && fy < sprite.height)) continue;
+            int column = static_cast<int>(fx);
+            const int row = static_cast<int>(fy);
+            if (sprite.mirror) column = sprite.width - 1 - column;
+            const std::uint32_t texel = sprite.pixels[static_cast<std::size_t>(row) * sprite.width + column];
+            if (texel == 0) continue;
+            float& stored = depthRow[x / k];
+            if (!(depth < stored + 1.0f)) continue;
+            stored = depth;
+            out[x] = fadeColour(texel, fade);
+            ++drawn;
+        }
+    }
+}
+
+void SoftwareRasteriser::filterLayer(const SpriteLayer& layer, std::uint32_t filter) {
+    if (filter == 0) return;
+    bands(
+        [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                std::uint32_t* row = layer.row(y);
+                for (int x = 0; x < layer.width; ++x)
+                    if (row[x] != 0) row[x] = applyPhotoFilter(row[x], filter);
+            }
+        },
+        layer.height);
+}
+
+void SoftwareRasteriser::drawTranslucent(std::span<const DrawItem> items, const SpriteLayer& layer,
+                                         std::uint32_t filter) {
+    order_.clear();
+    for (std::uint32_t i = 0; i < items.size(); ++i)
+        if (items[i].translucent) order_.push_back(i);
+    if (order_.empty()) return;
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return items[a].meanDepth > items[b].meanDepth; });
+    buildTriangles(items, order_, 1, layer.width, layer.height);
+
+    // Stamps name the item that wrote a pixel; numbers run on from frame to frame, so the
+    // buffer needs clearing only when it is new or the numbers wrap.
+    const std::size_t pixels = static_cast<std::size_t>(layer.width) * layer.height;
+    if (stamps_.size() != pixels || stampBase_ > std::numeric_limits<std::uint32_t>::max() - order_.size() - 1) {
+        stamps_.assign(pixels, 0);
+        stampBase_ = 0;
+    }
+    const TranslucentTarget target{&layer, colour_.data(), depth_.data(), stamps_.data(), internalWidth_, scale_,
+                                   filter};
+    const std::uint32_t base = stampBase_ + 1;  // the first item's number
+    stampBase_ += static_cast<std::uint32_t>(order_.size());
+
+    const std::span<RasterCounters> perBand = freshBandCounters();
+    std::atomic<std::size_t> nextCounter{0};
+    bands(
+        [&](int first, int end) {
+            RasterCounters& counters = perBand[nextCounter++];
+            for (const Triangle& t : triangles_) {
+                if (t.maxY < first || t.minY >= end) continue;
+                kBlendRows[t.kind & ~static_cast<unsigned>(kAdditive)](t, first, end, target, base + t.sequence,
+                                                                       counters);
+            }
+        },
+        layer.height);
+    addBandCounters();
+}
+
+void SoftwareRasteriser::composite(const SpriteLayer& layer, Canvas& target, bool withWorld) {
+    const int w = std::min(target.width(), layer.width);
+    const int h = std::min(target.height(), layer.height);
+    if (withWorld) {
+        // Nearest stretching as the canvas does it: column i of D takes floor(i × S / D).
+        columnMap_.resize(static_cast<std::size_t>(target.width()));
+        for (int x = 0; x < target.width(); ++x)
+            columnMap_[x] = static_cast<int>(static_cast<std::int64_t>(x) * internalWidth_ / target.width());
+        rowMap_.resize(static_cast<std::size_t>(target.height()));
+        for (int y = 0; y < target.height(); ++y)
+            rowMap_[y] = static_cast<int>(static_cast<std::int64_t>(y) * internalHeight_ / target.height());
+    }
+    bands(
+        [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                std::uint32_t* out = target.row(y);
+                std::uint32_t* over = y < h ? layer.row(y) : nullptr;
+                const std::uint32_t* world =
+                    withWorld ? colour_.data() + static_cast<std::size_t>(rowMap_[y]) * internalWidth_ : nullptr;
+                for (int x = 0; x < target.width(); ++x) {
+                    std::uint32_t under = withWorld ? world[columnMap_[x]] : out[x];
+                    if (over != nullptr && x < w && over[x] != 0) {
+                        under = blendPerPixel(over[x], under);
+                        over[x] = 0;
+                    }
+                    out[x] = under;
+                }
+            }
+        },
+        target.height());
+    // Rows or columns of the layer beyond the target would stay; a layer of the target's size
+    // (always, from the composer) is now all 0.
+    cleanLayer_ = (w == layer.width && h == layer.height) ? layer.pixels.data() : nullptr;
+}
+
+void SoftwareRasteriser::present(const SpriteLayer& layer, Canvas& target) { composite(layer, target, true); }
+
+void SoftwareRasteriser::blendLayer(const SpriteLayer& layer, Canvas& target) { composite(layer, target, false); }
+
+void handDrawItemsToGpu(std::span<const DrawItem> items, GpuRenderer& renderer) {
+    for (const DrawItem& item : items) {
+        if (item.count < 3) continue;
+        const std::uint32_t n = std::min<std::uint32_t>(item.count, kMaxDrawItemCorners);
+        const float divisor = item.untexturedShading ? 255.0f : 128.0f;
+        const float alpha = item.translucent ? 0.5f : 1.0f;
+        const auto vertex = [&](std::uint32_t i) {
+            GpuVertex v;
+            v.x = static_cast<float>(item.precise ? item.preciseX[i] : item.x[i]);
+            v.y = static_cast<float>(item.precise ? item.preciseY[i] : item.y[i]);
+            v.z = static_cast<float>(item.z[i]);
+            v.u = static_cast<float>((item.u[i] + 0.5) / 256.0);
+            v.v = static_cast<float>((item.v[i] + 0.5) / 256.0);
+            if (item.perVertexShading) {
+                v.r = static_cast<float>(item.r[i]) / divisor;
+                v.g = static_cast<float>(item.g[i]) / divisor;
+                v.b = static_cast<float>(item.b[i]) / divisor;
+            } else {
+                v.r = static_cast<float>(item.flatLight & 0xFF) / divisor;
+                v.g = static_cast<float>(item.flatLight >> 8 & 0xFF) / divisor;
+                v.b = static_cast<float>(item.flatLight >> 16 & 0xFF) / divisor;
+            }
+            v.a = alpha;
+            return v;
+        };
+        const GpuVertex first = vertex(0);
+        for (std::uint32_t i = 1; i + 1 < n; ++i)
+            renderer.addTriangle(item.texture, {first, vertex(i), vertex(i + 1)}, item.fog, item.additive,
+                                 item.translucent);
+    }
+}
+
+int drawScaledImage(const SpriteLayer& layer, std::span<const std::uint32_t> pixels, int width, int height,
+                    double left, double top, double scale) {
+    if (width <= 0 || height <= 0 || !(scale > 0) || pixels.size() < static_cast<std::size_t>(width) * height) return -1;
+    const auto limit = [](double value, int high) {
+        return static_cast<int>(std::clamp(value, 0.0, static_cast<double>(high)));
+    };
+    const int x0 = limit(std::ceil(left), layer.width);
+    const int x1 = limit(std::ceil(left + width * scale), layer.width);
+    const int y0 = limit(std::ceil(top), layer.height);
+    const int y1 = limit(std::ceil(top + height * scale), layer.height);
+    int lowest = -1;
+    for (int y = y0; y < y1; ++y) {
+        const int row = std::min(height - 1, static_cast<int>((y - top) / scale));
+        const std::uint32_t* source = pixels.data() + static_cast<std::size_t>(row) * width;
+        std::uint32_t* out = layer.row(y);
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t texel = source[std::min(width - 1, static_cast<int>((x - left) / scale))];
+            if (texel == 0) continue;
+            out[x] = texel;
+            lowest = y;
+        }
+    }
+    return lowest;
+}
+
+}  // namespace morvath
