@@ -59,37 +59,32 @@ double lampGain(const RenderVertex& c) {
 void FrameTextures::begin(const Scene& scene) {
     const TextureSet* byNumber[5] = {&scene.levelTextures, &scene.panelTextures0, &scene.pickupTextures,
                                      &scene.panelTextures1, &scene.explosionTextures};
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        sets[i].textures = byNumber[i];
-        sets[i].ready = false;
+    for (std::size_t n = 0; n < sets.size(); ++n) {
+        // The pages of the set's rectangles, an image the set lacks left empty.
+        Set& set = sets[n];
+        set.textures = byNumber[n];
+        const std::vector<TextureRect>& rectangles = set.textures->rectangles;
+        set.pages.resize(rectangles.size());
+        for (std::size_t i = 0; i < rectangles.size(); ++i) {
+            const auto image = set.textures->images.find(rectangles[i].key);
+            set.pages[i] = image == set.textures->images.end() || image->second.size() < TextureSet::kPixels
+                               ? std::span<const std::uint32_t>{}
+                               : std::span<const std::uint32_t>(image->second);
+        }
     }
 }
 
-const TextureRect* FrameTextures::find(std::int32_t set, std::int32_t index,
-                                                      std::span<const std::uint32_t>& page) {
+const TextureRect* FrameTextures::find(std::int32_t set, std::int32_t index, std::span<const std::uint32_t>& page) const {
     page = {};
     if (set < 0 || set >= static_cast<std::int32_t>(sets.size())) return nullptr;
-    Set& s = sets[static_cast<std::size_t>(set)];
+    const Set& s = sets[static_cast<std::size_t>(set)];
     const std::vector<TextureRect>& rectangles = s.textures->rectangles;
     if (index < 0 || static_cast<std::size_t>(index) >= rectangles.size()) return nullptr;
-    if (!s.ready) {
-        // Once per frame and set: the pages of its rectangles, an image it lacks left empty.
-        s.pages.resize(rectangles.size());
-        for (std::size_t i = 0; i < rectangles.size(); ++i) {
-            const auto image = s.textures->images.find(rectangles[i].key);
-            s.pages[i] = image == s.textures->images.end() || image->second.size() < TextureSet::kPixels
-                             ? std::span<const std::uint32_t>{}
-                             : std::span<const std::uint32_t>(image->second);
-        }
-        s.ready = true;
-    }
     page = s.pages[static_cast<std::size_t>(index)];
     return &rectangles[static_cast<std::size_t>(index)];
 }
 
-DrawItem& FrameComposer::nextItem() {
-    if (itemCount_ == items_.size()) items_.emplace_back();
-    DrawItem& item = items_[itemCount_++];
+void resetItemFlags(DrawItem& item) {
     item.precise = false;
     item.perVertexShading = false;
     item.untexturedShading = false;
@@ -98,14 +93,31 @@ DrawItem& FrameComposer::nextItem() {
     item.translucent = false;
     item.flatLight = 0x808080;
     item.texture = {};
+}
+
+DrawItem& FrameComposer::nextItem() {
+    if (itemCount_ == items_.size()) items_.emplace_back();
+    DrawItem& item = items_[itemCount_++];
+    resetItemFlags(item);
     return item;
 }
 
 void FrameComposer::facesToScreen(GameFrame& frame) {
     Scene& scene = frame.scene;
-    cameraVertices_.resize(geometry_.vertices.size());
-    transformed_.assign(geometry_.vertices.size(), 0);
     textures_->begin(scene);
+    BandWorkers& workers = rasteriser_.workers();
+    const std::size_t chunks = workers.threads() * 4;
+
+    // Every vertex into camera space once.
+    const std::size_t vertexCount = geometry_.vertices.size();
+    cameraVertices_.resize(vertexCount);
+    workers.run(chunks, [&](std::size_t chunk) {
+        const std::size_t end = vertexCount * (chunk + 1) / chunks;
+        for (std::size_t n = vertexCount * chunk / chunks; n < end; ++n) {
+            const RenderVertex& world = geometry_.vertices[n];
+            cameraVertices_[n] = frame.transform.apply(world.x, world.y, world.z);
+        }
+    });
 
     // Sector spheres against the view, once a frame.
     const std::vector<DisplayFace>& levelFaces = scene.displayFaces;
@@ -126,19 +138,40 @@ void FrameComposer::facesToScreen(GameFrame& frame) {
             regionVisible_[i] = fails ? 0 : 1;
         }
     }
-    for (std::size_t i = 0; i < levelFaces.size(); ++i) {
-        if (cull) {
-            // A sector number outside the sphere list cannot be judged: the face is drawn.
-            const std::int32_t sector = scene.faceSectors[i];
-            if (sector >= 0 && static_cast<std::size_t>(sector) < regionVisible_.size() && regionVisible_[sector] == 0)
+
+    // One slot of the item list per face, in face order: the level's faces, then the frame's.
+    // A face that draws nothing leaves its slot empty (no corners), so the faces can be worked on
+    // all threads at once and the list still stands in the same order.
+    const std::size_t levelCount = levelFaces.size();
+    const std::size_t total = levelCount + geometry_.faces.size();
+    if (items_.size() < total) items_.resize(total);
+    itemCount_ = total;
+    const auto work = [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            DrawItem& slot = items_[i];
+            slot.count = 0;
+            if (i >= levelCount) {
+                routeFace(frame, geometry_.faces[i - levelCount], slot);
                 continue;
+            }
+            if (cull) {
+                // A sector number outside the sphere list cannot be judged: the face is drawn.
+                const std::int32_t sector = scene.faceSectors[i];
+                if (sector >= 0 && static_cast<std::size_t>(sector) < regionVisible_.size() &&
+                    regionVisible_[static_cast<std::size_t>(sector)] == 0)
+                    continue;
+            }
+            routeFace(frame, levelFaces[i], slot);
         }
-        routeFace(frame, levelFaces[i]);
+    };
+    if (frame.renderer != nullptr) {
+        work(0, total);  // the renderer takes its polygons on this thread only
+    } else {
+        workers.run(chunks, [&](std::size_t chunk) { work(total * chunk / chunks, total * (chunk + 1) / chunks); });
     }
-    for (const DisplayFace& face : geometry_.faces) routeFace(frame, face);
 }
 
-void FrameComposer::routeFace(GameFrame& frame, const DisplayFace& face) {
+void FrameComposer::routeFace(GameFrame& frame, const DisplayFace& face, DrawItem& item) {
     const std::int32_t index[4] = {face.a, face.b, face.c, face.d};
     const std::size_t corners = face.d < 0 ? 3 : 4;
     const std::size_t vertexCount = geometry_.vertices.size();
@@ -147,13 +180,7 @@ void FrameComposer::routeFace(GameFrame& frame, const DisplayFace& face) {
     for (std::size_t k = 0; k < corners; ++k) {
         // A corner that names no vertex makes the face unusable; it is left out.
         if (index[k] < 0 || static_cast<std::size_t>(index[k]) >= vertexCount) return;
-        const auto n = static_cast<std::size_t>(index[k]);
-        if (transformed_[n] == 0) {
-            const RenderVertex& world = geometry_.vertices[n];
-            cameraVertices_[n] = frame.transform.apply(world.x, world.y, world.z);
-            transformed_[n] = 1;
-        }
-        polygon[k] = cameraVertices_[n];
+        polygon[k] = cameraVertices_[static_cast<std::size_t>(index[k])];
         if (polygon[k].z >= kNearPlane) anyInFront = true;
     }
     if (!anyInFront) return;
@@ -207,11 +234,11 @@ void FrameComposer::routeFace(GameFrame& frame, const DisplayFace& face) {
         projectPolygon(frame.projection, perVertex, lighting, *frame.renderer, page, frame.nightVision, shape);
         return;
     }
-    DrawItem& item = nextItem();
     if (!projectDrawItem(frame.projection, shape, item)) {
-        --itemCount_;
+        item.count = 0;
         return;
     }
+    resetItemFlags(item);
     item.perVertexShading = perVertex;
     item.fog = !frame.nightVision;
     item.translucent = translucent;

@@ -145,7 +145,6 @@ void FrameComposer::composeGameFrame(Scene& scene, Canvas& target, GpuRenderer* 
     statistics.gatherMs = millisecondsSince(start);
 
     const auto projectStart = std::chrono::steady_clock::now();
-    itemCount_ = 0;
     facesToScreen(frame);
     addFlamesAndTrails(frame);
     statistics.projectMs = millisecondsSince(projectStart);

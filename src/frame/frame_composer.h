@@ -108,7 +108,9 @@ public:
     // Counts drawn game frames; it seeds the flames' flicker and steps the co-op partner's walk.
     std::uint32_t frameCounter = 0;
 
-    // The last game frame's draw items and camera-space vertices, for tests and the checks.
+    // The last game frame's draw items, for tests and the checks: one slot per face (the level's,
+    // then the frame's own; a face that drew nothing leaves a slot of no corners), then the flames
+    // and trails.
     std::span<const DrawItem> drawItems() const { return {items_.data(), itemCount_}; }
     const FrameGeometry& frameGeometry() const { return geometry_; }
 
@@ -116,7 +118,8 @@ private:
     void composeGameFrame(Scene& scene, Canvas& target, GpuRenderer* renderer);
     void gatherWorld(GameFrame& frame);
     void facesToScreen(GameFrame& frame);
-    void routeFace(GameFrame& frame, const DisplayFace& face);
+    // One face into its item slot (left without corners when it draws nothing).
+    void routeFace(GameFrame& frame, const DisplayFace& face, DrawItem& item);
     void addFlamesAndTrails(GameFrame& frame);
     void addEnemies(GameFrame& frame);
     void drawWeapon(GameFrame& frame, const SpriteLayer& layer);
@@ -127,7 +130,6 @@ private:
     SoftwareRasteriser rasteriser_;
     FrameGeometry geometry_;
     std::vector<RenderVertex> cameraVertices_;
-    std::vector<std::uint8_t> transformed_;
     std::vector<std::uint8_t> regionVisible_;
     std::vector<DrawItem> items_;
     std::size_t itemCount_ = 0;

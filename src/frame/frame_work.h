@@ -38,16 +38,18 @@ struct FrameTextures {
     struct Set {
         const TextureSet* textures = nullptr;
         std::vector<std::span<const std::uint32_t>> pages;  // by rectangle index
-        bool ready = false;
     };
     std::array<Set, 5> sets;
 
-    // The Scene's sets for a new frame.
+    // The Scene's sets for a new frame, their pages looked up.
     void begin(const Scene& scene);
     // The rectangle `index` of set `set`, with its page (empty when the set has no image for it);
-    // null when the set or the index names nothing.
-    const TextureRect* find(std::int32_t set, std::int32_t index, std::span<const std::uint32_t>& page);
+    // null when the set or the index names nothing. Safe on many threads at once.
+    const TextureRect* find(std::int32_t set, std::int32_t index, std::span<const std::uint32_t>& page) const;
 };
+
+// Clears a reused draw item's flags, light and page.
+void resetItemFlags(DrawItem& item);
 
 // Effect texture sets by number.
 inline constexpr std::int32_t kPanelTextureSet = 1;

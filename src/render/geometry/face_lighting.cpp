@@ -13,6 +13,7 @@ namespace morvath {
 FaceLightFaults::FaceLightFaults() : report([](std::string_view text) { plat::logSessionError(text); }) {}
 
 void FaceLightFaults::noteOutside(std::int32_t lightIndex) {
+    std::lock_guard lock(mutex_);
     if (!reported_.insert(lightIndex).second || !report) return;
     report("Face light record outside mapped image: light " + std::to_string(lightIndex));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string_view>
 
@@ -22,11 +23,16 @@ public:
     std::function<void(std::string_view)> report;  // default: the session log's error line
 
     FaceLightFaults();
+    // Safe from several threads at once (the frame composer lights faces on all its threads).
     void noteOutside(std::int32_t lightIndex);
     // Forgets what was reported (a new level).
-    void clear() { reported_.clear(); }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        reported_.clear();
+    }
 
 private:
+    std::mutex mutex_;
     std::set<std::int32_t> reported_;
 };
 

@@ -47,10 +47,21 @@ unsigned fillKindOf(const DrawItem& item) {
     return kind;
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+// The smallest x with p x + q >= 0, for p > 0. The quotient in doubles is off by at most one
+// for these magnitudes (below 2^53); the integer checks settle it exactly.
+std::int64_t firstAtLeast(std::int64_t p, std::int64_t q) {
+    auto x = static_cast<std::int64_t>(std::ceil(-static_cast<double>(q) / static_cast<double>(p)));
+    while (p * x + q < 0) ++x;
+    while (p * (x - 1) + q >= 0) --x;
+    return x;
 }
-std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
+// The largest x with q − p x >= 0, for p > 0.
+std::int64_t lastAtMost(std::int64_t p, std::int64_t q) {
+    auto x = static_cast<std::int64_t>(std::floor(static_cast<double>(q) / static_cast<double>(p)));
+    while (p * x > q) --x;
+    while (p * (x + 1) <= q) ++x;
+    return x;
+}
 
 int channelOf(double value) { return static_cast<int>(std::clamp(value, 0.0, 255.0)); }
 
@@ -62,23 +73,24 @@ int modulate(int texel, int light) {
 
 }  // namespace
 
+// The values that run linearly across the screen: 1 / z, u / z, v / z and the three shades.
+enum Interpolant { kQ, kUw, kVw, kR, kG, kB, kInterpolants };
+
 // A fan triangle ready to fill. Its edge functions are exact integers: e_i(x, y) = ea x + eb y +
 // ec, the barycentric weight of corner i is e_i / area, and a pixel is inside when all three
-// weights are >= 0 (both windings).
+// weights are >= 0 (both windings). The interpolants are worked out exactly at the first pixel of
+// each row and stepped from there along it, the same way whichever band the row falls in.
 struct RasterTriangle {
     std::int64_t ea[3], eb[3], ec[3];
     std::int64_t sign;
     double inverseArea;
     int minX, maxX, minY, maxY;  // the bounding box inside the target, maxY < minY: nothing
-    double w[3];                 // 1 / z
-    double uw[3], vw[3];         // u / z, v / z
-    double r[3], g[3], b[3];
+    double corner[kInterpolants][3];
+    double step[kInterpolants];  // change per column
     std::uint32_t flatLight;
     const std::uint32_t* texture;
     std::uint32_t sequence;  // place in the fill order
     unsigned kind;
-
-    bool empty() const { return maxY < minY; }
 
     // The columns of row y inside the triangle and its bounding box; false when none.
     bool span(int y, int& first, int& last) const {
@@ -87,9 +99,9 @@ struct RasterTriangle {
             const std::int64_t p = sign * ea[i];
             const std::int64_t q = sign * (eb[i] * y + ec[i]);
             if (p > 0) {
-                lo = std::max(lo, ceilDiv(-q, p));
+                lo = std::max(lo, firstAtLeast(p, q));
             } else if (p < 0) {
-                hi = std::min(hi, floorDiv(q, -p));
+                hi = std::min(hi, lastAtMost(-p, q));
             } else if (q < 0) {
                 return false;
             }
@@ -100,15 +112,26 @@ struct RasterTriangle {
         return true;
     }
 
-    // The colour of the pixel with weights b0..b2 at depth z before the fade; false for a texel
-    // of the colour key. `whiteWithoutTexture`: the translucent pass's plain white texel.
+    // The interpolants at pixel (x, y).
+    void at(int x, int y, double out[kInterpolants]) const {
+        double b[3];
+        for (int i = 0; i < 3; ++i) b[i] = static_cast<double>(ea[i] * x + eb[i] * y + ec[i]) * inverseArea;
+        for (int k = 0; k < kInterpolants; ++k) out[k] = b[0] * corner[k][0] + b[1] * corner[k][1] + b[2] * corner[k][2];
+    }
+
+    void stepAlong(double v[kInterpolants]) const {
+        for (int k = 0; k < kInterpolants; ++k) v[k] += step[k];
+    }
+
+    // The colour of a pixel before the fade from its interpolants at depth z; false for a texel of
+    // the colour key. Without a page a textured kind is not asked.
     template <unsigned Kind>
-    bool shade(double b0, double b1, double b2, float z, std::uint32_t& out) const {
+    bool shade(const double v[kInterpolants], float z, std::uint32_t& out) const {
         int cr, cg, cb;
         if constexpr ((Kind & kUntextured) != 0) {
-            cr = channelOf(b0 * r[0] + b1 * r[1] + b2 * r[2]);
-            cg = channelOf(b0 * g[0] + b1 * g[1] + b2 * g[2]);
-            cb = channelOf(b0 * b[0] + b1 * b[1] + b2 * b[2]);
+            cr = channelOf(v[kR]);
+            cg = channelOf(v[kG]);
+            cb = channelOf(v[kB]);
         } else {
             cr = static_cast<int>(flatLight & 0xFF);
             cg = static_cast<int>(flatLight >> 8 & 0xFF);
@@ -116,15 +139,15 @@ struct RasterTriangle {
         }
         if constexpr ((Kind & kTextured) != 0) {
             const double zd = z;
-            const int u = static_cast<int>(std::clamp((b0 * uw[0] + b1 * uw[1] + b2 * uw[2]) * zd, 0.0, 255.0));
-            const int v = static_cast<int>(std::clamp((b0 * vw[0] + b1 * vw[1] + b2 * vw[2]) * zd, 0.0, 255.0));
-            const std::uint32_t texel = texture[v * 256 + u];
+            const int u = static_cast<int>(std::clamp(v[kUw] * zd, 0.0, 255.0));
+            const int t = static_cast<int>(std::clamp(v[kVw] * zd, 0.0, 255.0));
+            const std::uint32_t texel = texture[t * 256 + u];
             if ((texel >> 24) == 0) return false;
             int lr, lg, lb;
             if constexpr ((Kind & kPerVertex) != 0) {
-                lr = channelOf(b0 * r[0] + b1 * r[1] + b2 * r[2]);
-                lg = channelOf(b0 * g[0] + b1 * g[1] + b2 * g[2]);
-                lb = channelOf(b0 * b[0] + b1 * b[1] + b2 * b[2]);
+                lr = channelOf(v[kR]);
+                lg = channelOf(v[kG]);
+                lb = channelOf(v[kB]);
             } else {
                 lr = static_cast<int>(flatLight & 0xFF);
                 lg = static_cast<int>(flatLight >> 8 & 0xFF);
@@ -144,32 +167,38 @@ namespace {
 using Triangle = RasterTriangle;
 using BandCounters = RasterCounters;
 
+constexpr double kSurelyBehind = 1.0 - 1e-5;
+
+// The fade step of a depth, in integers: floor(z / 12) = floor(floor(z) / 12) for z >= 0.
+int fadeStepOf(float z) {
+    if (!(z < 8192.0f)) return 255;
+    return std::clamp(static_cast<int>(z) / 12 - 170, 0, 255);
+}
+
 // The rows first..end-1 of one triangle into the colour and depth buffers.
 template <unsigned Kind>
 void fillRows(const Triangle& t, int firstRow, int endRow, std::uint32_t* colour, float* depth, int stride,
               BandCounters& counters) {
     const int top = std::max(firstRow, t.minY);
     const int bottom = std::min(endRow - 1, t.maxY);
+    double v[kInterpolants];
     for (int y = top; y <= bottom; ++y) {
         int first, last;
         if (!t.span(y, first, last)) continue;
-        std::int64_t e0 = t.ea[0] * first + t.eb[0] * y + t.ec[0];
-        std::int64_t e1 = t.ea[1] * first + t.eb[1] * y + t.ec[1];
-        std::int64_t e2 = t.ea[2] * first + t.eb[2] * y + t.ec[2];
+        t.at(first, y, v);
         std::uint32_t* colourRow = colour + static_cast<std::size_t>(y) * stride;
         float* depthRow = depth + static_cast<std::size_t>(y) * stride;
-        for (int x = first; x <= last; ++x, e0 += t.ea[0], e1 += t.ea[1], e2 += t.ea[2]) {
-            const double b0 = static_cast<double>(e0) * t.inverseArea;
-            const double b1 = static_cast<double>(e1) * t.inverseArea;
-            const double b2 = static_cast<double>(e2) * t.inverseArea;
-            const double q = b0 * t.w[0] + b1 * t.w[1] + b2 * t.w[2];
-            if (!(q > 0)) continue;
-            const float z = static_cast<float>(1.0 / q);
+        for (int x = first; x <= last; ++x, t.stepAlong(v)) {
+            if (!(v[kQ] > 0)) continue;
+            // 1 / q < d means q d > 1; a pixel clearly behind skips the division, the rest is
+            // decided exactly below.
+            if (v[kQ] * depthRow[x] < kSurelyBehind) continue;
+            const float z = static_cast<float>(1.0 / v[kQ]);
             if (!(z < depthRow[x])) continue;
             std::uint32_t c;
-            if (!t.shade<Kind>(b0, b1, b2, z, c)) continue;
+            if (!t.shade<Kind>(v, z, c)) continue;
             if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
-            if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStep(z));
+            if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
             if constexpr ((Kind & kAdditive) != 0) {
                 const std::uint32_t d = colourRow[x];
                 const std::uint32_t r = std::min<std::uint32_t>(255, (d >> 16 & 0xFF) + (c >> 16 & 0xFF));
@@ -212,36 +241,32 @@ void blendRows(const Triangle& t, int firstRow, int endRow, const TranslucentTar
     const int top = std::max(firstRow, t.minY);
     const int bottom = std::min(endRow - 1, t.maxY);
     const int k = target.scale;
+    double v[kInterpolants];
     for (int y = top; y <= bottom; ++y) {
         int first, last;
         if (!t.span(y, first, last)) continue;
-        std::int64_t e0 = t.ea[0] * first + t.eb[0] * y + t.ec[0];
-        std::int64_t e1 = t.ea[1] * first + t.eb[1] * y + t.ec[1];
-        std::int64_t e2 = t.ea[2] * first + t.eb[2] * y + t.ec[2];
+        t.at(first, y, v);
         std::uint32_t* layerRow = target.layer->row(y);
         std::uint32_t* stampRow = target.stamps + static_cast<std::size_t>(y) * target.layer->width;
         const std::size_t internalRow = static_cast<std::size_t>(y / k) * target.internalWidth;
         const float* depthRow = target.depth + internalRow;
         const std::uint32_t* worldRow = target.world + internalRow;
-        for (int x = first; x <= last; ++x, e0 += t.ea[0], e1 += t.ea[1], e2 += t.ea[2]) {
+        for (int x = first; x <= last; ++x, t.stepAlong(v)) {
             if (stampRow[x] == stamp) continue;
-            const double b0 = static_cast<double>(e0) * t.inverseArea;
-            const double b1 = static_cast<double>(e1) * t.inverseArea;
-            const double b2 = static_cast<double>(e2) * t.inverseArea;
-            const double q = b0 * t.w[0] + b1 * t.w[1] + b2 * t.w[2];
-            if (!(q > 0)) continue;
-            const float z = static_cast<float>(1.0 / q);
+            if (!(v[kQ] > 0)) continue;
+            if (v[kQ] * depthRow[x / k] < kSurelyBehind) continue;
+            const float z = static_cast<float>(1.0 / v[kQ]);
             if (!(z < depthRow[x / k])) continue;
             std::uint32_t c;
             if constexpr ((Kind & kTextured) != 0) {
-                if (!t.shade<Kind>(b0, b1, b2, z, c)) continue;
+                if (!t.shade<Kind>(v, z, c)) continue;
             } else {
                 // No page: a white texel, modulated as a textured one would be.
                 int lr, lg, lb;
                 if constexpr ((Kind & kUntextured) != 0) {
-                    lr = channelOf(b0 * t.r[0] + b1 * t.r[1] + b2 * t.r[2]);
-                    lg = channelOf(b0 * t.g[0] + b1 * t.g[1] + b2 * t.g[2]);
-                    lb = channelOf(b0 * t.b[0] + b1 * t.b[1] + b2 * t.b[2]);
+                    lr = channelOf(v[kR]);
+                    lg = channelOf(v[kG]);
+                    lb = channelOf(v[kB]);
                 } else {
                     lr = static_cast<int>(t.flatLight & 0xFF);
                     lg = static_cast<int>(t.flatLight >> 8 & 0xFF);
@@ -251,7 +276,7 @@ void blendRows(const Triangle& t, int firstRow, int endRow, const TranslucentTar
                     static_cast<std::uint32_t>(modulate(255, lg)) << 8 | static_cast<std::uint32_t>(modulate(255, lb));
             }
             if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
-            if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStep(z));
+            if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
             if (target.filter != 0) c = applyPhotoFilter(c, target.filter) & 0xFFFFFF;
             const std::uint32_t under = layerRow[x] != 0 ? layerRow[x] : worldRow[x / k];
             layerRow[x] = halfBlend(c, under);
@@ -364,12 +389,17 @@ void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::sp
                 if (t.maxX < t.minX) t.maxY = -1;
                 for (int k = 0; k < 3; ++k) {
                     const std::size_t n = corner[k];
-                    t.w[k] = 1.0 / item.z[n];
-                    t.uw[k] = item.u[n] * t.w[k];
-                    t.vw[k] = item.v[n] * t.w[k];
-                    t.r[k] = item.r[n];
-                    t.g[k] = item.g[n];
-                    t.b[k] = item.b[n];
+                    const double w = 1.0 / item.z[n];
+                    t.corner[kQ][k] = w;
+                    t.corner[kUw][k] = item.u[n] * w;
+                    t.corner[kVw][k] = item.v[n] * w;
+                    t.corner[kR][k] = item.r[n];
+                    t.corner[kG][k] = item.g[n];
+                    t.corner[kB][k] = item.b[n];
+                }
+                for (int a = 0; a < kInterpolants; ++a) {
+                    t.step[a] = (t.ea[0] * t.corner[a][0] + t.ea[1] * t.corner[a][1] + t.ea[2] * t.corner[a][2]) *
+                                t.inverseArea;
                 }
                 t.flatLight = item.flatLight;
                 t.texture = item.texture.empty() ? nullptr : item.texture.data();
@@ -383,7 +413,7 @@ void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::sp
 void SoftwareRasteriser::fill(std::span<const DrawItem> items) {
     order_.clear();
     for (std::uint32_t i = 0; i < items.size(); ++i)
-        if (!items[i].translucent) order_.push_back(i);
+        if (!items[i].translucent && items[i].count >= 3) order_.push_back(i);
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (items[a].additive != items[b].additive) return !items[a].additive;
         return items[a].meanDepth < items[b].meanDepth;
@@ -481,10 +511,13 @@ void SoftwareRasteriser::drawSpriteRows(const SpriteLayer& layer, const SpriteDr
     const auto limit = [](double value, int low, int high) {
         return static_cast<int>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
     };
-    const int x0 = limit(std::ceil(left), 0, layer.width);
-    const int x1 = limit(std::ceil(right), 0, layer.width);
-    const int y0 = std::max(limit(std::ceil(top), 0, layer.height), firstRow);
-    const int y1 = std::min(limit(std::ceil(bottom), 0, layer.height), endRow);
+    // Unturned, the pixels from ceil(left) up to (not including) left + width × scale; turned,
+    // the box is widened by a pixel each way and each pixel's own test decides.
+    const double margin = rolled ? 1.0 : 0.0;
+    const int x0 = limit(std::ceil(left - margin), 0, layer.width);
+    const int x1 = limit(std::ceil(right + margin), 0, layer.width);
+    const int y0 = std::max(limit(std::ceil(top - margin), 0, layer.height), firstRow);
+    const int y1 = std::min(limit(std::ceil(bottom + margin), 0, layer.height), endRow);
     const int fade = fadeStep(sprite.depth);
     const float depth = static_cast<float>(sprite.depth);
     const int k = scale_;
@@ -533,7 +566,7 @@ void SoftwareRasteriser::drawTranslucent(std::span<const DrawItem> items, const 
                                          std::uint32_t filter) {
     order_.clear();
     for (std::uint32_t i = 0; i < items.size(); ++i)
-        if (items[i].translucent) order_.push_back(i);
+        if (items[i].translucent && items[i].count >= 3) order_.push_back(i);
     if (order_.empty()) return;
     std::stable_sort(order_.begin(), order_.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return items[a].meanDepth > items[b].meanDepth; });
