@@ -7,6 +7,7 @@
 
 #include "app/window/main_window.h"
 #include "enemies/sprites/sprite_failure_reports.h"
+#include "frame/frame_preview.h"
 #include "platform/system/append_file.h"
 #include "render/fps_overlay.h"
 #include "render/viewport.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr int kGpuPath = 0;
 constexpr int kSoftwarePath = 1;
-
-FpsOverlayConditions overlayConditions(const Scene& scene) {
-    FpsOverlayConditions conditions;
-    conditions.performanceDisplay = scene.menu.performanceDisplay;
-    conditions.survivalCountdown = scene.survival.startFade;
-    conditions.survivalRunActive = scene.survival.runActive;
-    conditions.survivalSkullMask = scene.survival.skullMask;
-    conditions.menuOpen = scene.menu.menuOpen;
-    return conditions;
-}
 
 }  // namespace
 
@@ -68,7 +59,7 @@ void MainWindow::paintGpu(PixelSize render) {
             reportDrawFailure(kGpuPath, e.what());
         }
         drawFpsOverlay(*canvas, hud.width, hud.height, scene_.frameRateMeter, scene_.fontBundleFont,
-                       overlayConditions(scene_));
+                       fpsOverlayConditions(scene_));
         painter_.endGpuFrame(hudOpaque);
     } catch (const std::exception& e) {
         reportDrawFailure(kGpuPath, e.what());
@@ -86,7 +77,7 @@ void MainWindow::paintSoftware(plat::ScreenSize client, PixelSize render) {
         reportDrawFailure(kSoftwarePath, e.what());
     }
     drawFpsOverlay(canvas, render.width, render.height, scene_.frameRateMeter, scene_.fontBundleFont,
-                   overlayConditions(scene_));
+                   fpsOverlayConditions(scene_));
     const Rect target = fitAspectRect(client.width, client.height, render.width, render.height);
     platform_.window.presentSoftware({softwareFrame_, render.width, render.height, render.width},
                                      {target.left, target.top, target.right, target.bottom});

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fixtures/software_gl.h"
+#include "render/gpu/gl_renderer_rig.h"
 #include "fixtures/temp_root.h"
 #include "platform/gpu/gl_device.h"
 #include "render/gpu/gpu_renderer.h"
@@ -41,52 +42,6 @@ GpuVertex at(float x, float y, float z, float u = 0, float v = 0, float shade = 
     return {x, y, z, u, v, shade, shade, shade, 1};
 }
 
-// A renderer on the GL device over a software context, with the build's shaders copied into a
-// root of its own.
-struct GlRenderer {
-    fixtures::TempRoot root;
-    plat::SurfacelessGlContext* context = nullptr;
-    gpu::Device* device = nullptr;
-    std::unique_ptr<GpuRenderer> renderer;
-
-    bool start(std::unique_ptr<plat::SurfacelessGlContext> made) {
-        context = made.get();
-        const std::filesystem::path shaders = GpuRenderer::shaderFolder(root.path());
-        std::filesystem::create_directories(shaders);
-        std::filesystem::copy(GpuRenderer::shaderFolder(fixtures::stagedRoot()), shaders);
-        auto glDevice = gpu::makeGlDevice(std::move(made));
-        device = glDevice.get();
-        renderer = std::make_unique<GpuRenderer>(std::move(glDevice));
-        renderer->callbacks().sessionError = [](std::string_view text) { ADD_FAILURE() << text; };
-        try {
-            return renderer->initBackend(root.path(), 0, false);
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << error.what();
-            return false;
-        }
-    }
-
-    std::vector<std::uint32_t> readBack() {
-        std::vector<std::uint32_t> pixels;
-        plat::PixelSize size;
-        EXPECT_TRUE(device->readBackBuffer(pixels, size));
-        EXPECT_EQ(size, (plat::PixelSize{kWidth, kHeight}));
-        return pixels;
-    }
-
-    std::string log() const {
-        std::ifstream file(root.path() / "decompilation/reports/gpu-backend.log");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-};
-
-#define MORVATH_GL_RENDERER_OR_SKIP(rig)                                               \
-    MORVATH_SOFTWARE_GL_OR_SKIP(rig##Context, (plat::PixelSize{kWidth, kHeight}));     \
-    GlRenderer rig;                                                                    \
-    ASSERT_TRUE(rig.start(std::move(rig##Context))) << rig.log();
-
 std::uint32_t pixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
     return pixels[static_cast<std::size_t>(y) * kWidth + x];
 }
@@ -107,7 +62,7 @@ int fogged(double channel, double z) {
 }
 
 TEST(GpuRendererOnGl, ATexturedQuadAndAFoggedTriangleLookAsTheFormulasSay) {
-    MORVATH_GL_RENDERER_OR_SKIP(rig);
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kWidth, kHeight);
     GpuRenderer& renderer = *rig.renderer;
     const auto page = quadrantPage();
     renderer.beginFrame(kWidth, kHeight);
@@ -138,8 +93,29 @@ TEST(GpuRendererOnGl, ATexturedQuadAndAFoggedTriangleLookAsTheFormulasSay) {
     EXPECT_TRUE(near(pixelAt(pixels, 40, 10), {0, 0, 0})) << "nothing drawn there";
 }
 
+// Triangles that reach past the screen's edges are clipped by the GPU; their shades must come
+// through the clipping (a noperspective varying came out garbled: white, alpha 0). The quad is a
+// floor tile of a 320 × 200 frame, two of its corners left of the screen and below it.
+TEST(GpuRendererOnGl, ShadesSurviveTheClippingOfTrianglesPastTheScreenEdge) {
+    MORVATH_GL_RENDERER_OR_SKIP(rig, 320, 200);
+    GpuRenderer& renderer = *rig.renderer;
+    renderer.beginFrame(320, 200);
+    const std::vector<std::uint32_t> page(256 * 256, 0xFF808080);
+    std::vector corners{at(-21.7f, 236.3f, 1288, 0.5f, 0.5f), at(-203.3f, 236.3f, 1288, 0.7f, 0.5f),
+                        at(-42.4f, 175.9f, 2312, 0.7f, 0.7f), at(58.8f, 175.9f, 2312, 0.5f, 0.7f)};
+    for (GpuVertex& v : corners) v.r = v.g = v.b = 1.5f;
+    renderer.addPolygon(page, corners, false);
+    renderer.endFrame(false, 255);
+    const auto pixels = rig.readBack();
+    for (const auto& [x, y] : {std::pair{0, 199}, std::pair{3, 190}, std::pair{10, 185}, std::pair{20, 180}}) {
+        const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * 320 + x];
+        EXPECT_TRUE(near(pixel, {192, 192, 192})) << "(" << x << ", " << y << ")";
+        EXPECT_EQ(pixel >> 24, 0xFFu) << "(" << x << ", " << y << ")";
+    }
+}
+
 TEST(GpuRendererOnGl, TheNearerSurfaceWinsAndCutOutTexelsLeaveNoHole) {
-    MORVATH_GL_RENDERER_OR_SKIP(rig);
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kWidth, kHeight);
     GpuRenderer& renderer = *rig.renderer;
     std::vector<std::uint32_t> sprite(2 * 2, 0xFF00FF00);
     sprite[1] = 0;  // a transparent texel in the top-right
@@ -153,7 +129,7 @@ TEST(GpuRendererOnGl, TheNearerSurfaceWinsAndCutOutTexelsLeaveNoHole) {
 }
 
 TEST(GpuRendererOnGl, AMultisampledWorldTargetIsResolvedOntoTheScreen) {
-    MORVATH_GL_RENDERER_OR_SKIP(rig);
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kWidth, kHeight);
     GpuRenderer& renderer = *rig.renderer;
     const auto choices = renderer.msaaChoices();
     ASSERT_NE(std::find(choices.begin(), choices.end(), 4u), choices.end());
@@ -176,7 +152,7 @@ TEST(GpuRendererOnGl, AMultisampledWorldTargetIsResolvedOntoTheScreen) {
 }
 
 TEST(GpuRendererOnGl, AScreenshotHoldsExactlyThePixelsReadBack) {
-    MORVATH_GL_RENDERER_OR_SKIP(rig);
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kWidth, kHeight);
     GpuRenderer& renderer = *rig.renderer;
     const auto page = quadrantPage();
     Canvas& hud = renderer.beginFrame(kWidth, kHeight);
@@ -197,7 +173,7 @@ TEST(GpuRendererOnGl, AScreenshotHoldsExactlyThePixelsReadBack) {
 }
 
 TEST(GpuRendererOnGl, PhotoFiltersGiveTheSameColoursAsTheSoftwarePath) {
-    MORVATH_GL_RENDERER_OR_SKIP(rig);
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kWidth, kHeight);
     GpuRenderer& renderer = *rig.renderer;
     // A texel for every pixel of the frame, of colours spread over the cube, and the photo mode's
     // example pixel in the top-left corner.
@@ -232,7 +208,7 @@ TEST(GpuRendererOnGl, PhotoFiltersGiveTheSameColoursAsTheSoftwarePath) {
 }
 
 TEST(GpuRendererOnGl, LetterboxHudAndFadeComposeTheScreen) {
-    MORVATH_GL_RENDERER_OR_SKIP(rig);
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kWidth, kHeight);
     GpuRenderer& renderer = *rig.renderer;
     // A 32 x 48 picture in a 64 x 48 window: bars of 16 pixels left and right.
     Canvas& hud = renderer.beginFrame(32, 48);
@@ -247,7 +223,7 @@ TEST(GpuRendererOnGl, LetterboxHudAndFadeComposeTheScreen) {
 }
 
 TEST(GpuRendererOnGl, DepthOfFieldBlursWhatLiesAwayFromTheFocus) {
-    MORVATH_GL_RENDERER_OR_SKIP(rig);
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kWidth, kHeight);
     GpuRenderer& renderer = *rig.renderer;
     // Far stripes of one pixel, and a near square in the middle, where the focus is.
     std::vector<std::uint32_t> stripes(256 * 256);

@@ -5,7 +5,7 @@
 // formulas, worked on the pixel's bytes so the two paths agree.
 
 in vec2 v_texcoord0;
-noperspective in vec4 v_color0;
+in vec4 v_colorTimesDepth;  // the vertex colour × depth (see the vertex shader)
 in float v_depth;
 
 uniform sampler2D s_tex;
@@ -49,7 +49,7 @@ vec3 photoFilter(vec3 colour, int choice) {
 void main() {
     vec4 texel = texture(s_tex, v_texcoord0);
     if (texel.a * 255.0 < 0.5) discard;
-    vec4 colour = texel * v_color0;
+    vec4 colour = texel * (v_colorTimesDepth / v_depth);
     colour.rgb = min(colour.rgb, vec3(1.0));
     if (u_screen.z > 0.5) {
         // Fades from depth 2040 and is black from 5100 on.

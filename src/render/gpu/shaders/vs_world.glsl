@@ -12,7 +12,11 @@ in vec4 a_color0;
 uniform vec4 u_screen;  // HUD width, HUD height, fog on (1), photo filter
 
 out vec2 v_texcoord0;
-noperspective out vec4 v_color0;  // shades interpolate across the screen, as in software
+// Shades interpolate across the screen, as in software. They travel multiplied by the depth and
+// are divided by the interpolated depth in the fragment shader: that is linear on the screen, and
+// unlike a noperspective varying it survives the clipping of triangles that reach past the
+// screen's edges (Mesa's llvmpipe garbles noperspective varyings of clipped triangles).
+out vec4 v_colorTimesDepth;
 out float v_depth;
 
 void main() {
@@ -20,6 +24,6 @@ void main() {
     float z = a_position.z;
     gl_Position = vec4(ndc * z, z - 32.0, z);
     v_texcoord0 = a_texcoord0;
-    v_color0 = a_color0;
+    v_colorTimesDepth = a_color0 * z;
     v_depth = z;
 }

@@ -1,0 +1,128 @@
+// Whole pictures of the synthetic room: the self-checks' 1100 × 700 preview, and the software and
+// GPU paths drawing the same room (walls, floor, an enemy sprite, a glass pane, fog) alike.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "fixtures/frame_room.h"
+#include "fixtures/png_writer.h"
+#include "fixtures/temp_root.h"
+#include "frame/frame_composer.h"
+#include "frame/frame_preview.h"
+#include "render/bmp_file.h"
+#include "render/gpu/gl_renderer_rig.h"
+
+namespace morvath {
+namespace {
+
+using L = fixtures::FrameRoomLayout;
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t word32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+TEST(FramePictures, ThePreviewIsAn1100By700BmpOfTheLevel) {
+    fixtures::FrameRoom room;
+    FrameComposer composer;
+    const std::filesystem::path path = room.root().path() / "exploration-preview.bmp";
+    room.scene().menu.performanceDisplay = true;
+    capturePreview(room.scene(), composer, path);
+    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    ASSERT_EQ(bytes.size(), kBmpHeaderSize + 1100u * 700u * 4u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(word32(bytes, 18), 1100u);
+    EXPECT_EQ(word32(bytes, 22), static_cast<std::uint32_t>(-700)) << "rows top first";
+    EXPECT_EQ(bytes[28], 32);
+    // The pixel at (x, y) as blue, green and red.
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = kBmpHeaderSize + (static_cast<std::size_t>(y) * 1100 + x) * 4;
+        return std::array<int, 3>{bytes[at + 2], bytes[at + 1], bytes[at]};
+    };
+    EXPECT_EQ(pixel(550, 30), (std::array<int, 3>{3, 7, 7})) << "nothing above the walls: the clear colour";
+    const auto floor = pixel(550, 640);
+    EXPECT_GT(floor[0] + floor[1] + floor[2], 60) << "the lit floor near the eye";
+    // The frame-rate box in the top-left corner.
+    EXPECT_NE(pixel(20, 20), (std::array<int, 3>{3, 7, 7}));
+    // The picture, to look at.
+    Canvas canvas(1100, 700);
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 1100; ++x) {
+            const auto p = pixel(x, y);
+            canvas.row(y)[x] = static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    std::printf("preview: %s\n", fixtures::dumpPicture(canvas, "frame-preview").string().c_str());
+
+    // A preview that cannot be written leaves nothing and says where.
+    const std::filesystem::path blocked = room.root().path() / "no-such-folder" / "preview.bmp";
+    try {
+        capturePreview(room.scene(), composer, blocked);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot write " + blocked.string());
+    }
+    EXPECT_FALSE(std::filesystem::exists(blocked));
+}
+
+// The same room on both paths at 640 × 400: at most 2 % of the pixels may differ by more than 8
+// on a channel (edges fall on different pixels; the GPU rounds its light and blends where the
+// software path truncates). A failure writes the two pictures and their difference.
+TEST(FramePictures, TheSoftwareAndGpuPathsDrawTheSameRoom) {
+    constexpr int kW = 640;
+    constexpr int kH = 400;
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kW, kH);
+    fixtures::FrameRoom room;
+    Scene& scene = room.scene();
+    scene.player.health = 0;  // no weapon: the comparison is of the world
+    FrameComposer composer;
+
+    Canvas software(kW, kH);
+    composer.drawFrame(scene, software);
+
+    Canvas& hud = rig.renderer->beginFrame(kW, kH);
+    composer.drawFrame(scene, hud, rig.renderer.get());
+    rig.renderer->endFrame(false, 255);
+    const std::vector<std::uint32_t> gpu = rig.readBack();
+    ASSERT_EQ(gpu.size(), static_cast<std::size_t>(kW) * kH);
+
+    Canvas gpuPicture(kW, kH), difference(kW, kH);
+    int differing = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const std::uint32_t a = software.pixel(x, y);
+            const std::uint32_t b = gpu[static_cast<std::size_t>(y) * kW + x];
+            gpuPicture.row(y)[x] = b;
+            int worst = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
+            if (worst > 8) ++differing;
+            const auto shade = static_cast<std::uint32_t>(std::min(255, worst * 8));
+            difference.row(y)[x] = worst > 8 ? 0xFF0000 | shade << 8 : shade << 16 | shade << 8 | shade;
+        }
+    }
+    const double share = static_cast<double>(differing) / (kW * kH);
+    std::printf("software and GPU differ by more than 8 on %.2f %% of the pixels\n", share * 100);
+    // Both pictures show the room: the pane's frame, the floor and the enemy.
+    EXPECT_NE(software.pixel(kW / 2, kH - 5) & 0xFFFFFF, SoftwareRasteriser::kClearColour);
+    if (share > 0.02 || ::testing::Test::HasFailure()) {
+        ADD_FAILURE() << differing << " pixels (" << share * 100 << " %) differ by more than 8; see "
+                      << fixtures::dumpPicture(difference, "frame-paths-difference") << ", "
+                      << fixtures::dumpPicture(software, "frame-paths-software") << " and "
+                      << fixtures::dumpPicture(gpuPicture, "frame-paths-gpu");
+    }
+    if (std::getenv("MORVATH_KEEP_PICTURES") != nullptr) {
+        fixtures::dumpPicture(difference, "frame-paths-difference");
+        fixtures::dumpPicture(software, "frame-paths-software");
+        fixtures::dumpPicture(gpuPicture, "frame-paths-gpu");
+    }
+}
+
+}  // namespace
+}  // namespace morvath
