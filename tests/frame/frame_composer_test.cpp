@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "fixtures/frame_room.h"
 #include "original/enemies/enemy_record.h"
@@ -563,6 +564,61 @@ TEST(FrameComposer, TheGpuPathHandsTheRendererPolygonsTrianglesAndSprites) {
     EXPECT_EQ(fast.translucentVertices, 6u) << "the pane's two triangles";
     EXPECT_EQ(slow.translucentVertices, 6u);
     EXPECT_EQ(fast.spriteVertices, 6u) << "one enemy sprite";
+}
+
+// Enemies on the GPU path: where their sprite lands with and without interpolation, the leaper on
+// the player's face left to the HUD, and the other co-op player drawn as a HANDLER.
+TEST(FrameComposer, EnemiesStandWhereTheStepLeftThemUnlessInterpolating) {
+    fixtures::FrameRoom room;
+    Scene& scene = room.scene();
+    const std::uint32_t enemy = scene.enemies->activeEnemyList().at(0);
+    const SpriteImage& sprite = scene.enemies->enemySprite(enemy);
+    ASSERT_FALSE(sprite.empty());
+    // The sprite's left edge on a 320-wide screen, or nothing when no sprite was drawn.
+    const auto spriteLeft = [&]() -> std::optional<float> {
+        testing::RecordedRenderer rig;
+        EXPECT_TRUE(rig.start());
+        FrameComposer composer({}, 1);
+        Canvas& hud = rig.renderer->beginFrame(320, 200);
+        composer.drawFrame(scene, hud, rig.renderer.get());
+        rig.renderer->endFrame(false, 255);
+        const gpu::TextureHandle texture = rig.renderer->uploadTexture(sprite.pixels, sprite.width, sprite.height);
+        for (const auto* d : rig.lastFrame().drawsOn(GpuRenderer::kWorldView)) {
+            if (d->textures.at(0).texture != texture) continue;
+            float left = 1e9f;
+            for (const GpuVertex& v : d->vertices) left = std::min(left, v.x);
+            return left;
+        }
+        return std::nullopt;
+    };
+    const original::EnemyRecord record(scene.image(), enemy);
+    scene.enemyStarts[enemy] = {record.x() - 400, record.y(), record.z()};
+    scene.interpolation = 0.5;
+    const std::optional<float> still = spriteLeft();
+    ASSERT_TRUE(still.has_value());
+    scene.interpolationEnabled = true;
+    const std::optional<float> between = spriteLeft();
+    ASSERT_TRUE(between.has_value());
+    EXPECT_GT(*between, *still + 1) << "200 units toward world -x: to the right of the picture";
+    scene.interpolationEnabled = false;
+    EXPECT_EQ(spriteLeft(), still);
+
+    scene.enemies->latchedLeaper = enemy;
+    EXPECT_FALSE(spriteLeft().has_value()) << "the leaper on the player's face is the HUD's";
+    scene.enemies->latchedLeaper = 0;
+
+    scene.coopSessionActive = true;
+    scene.coopLocalRole = 0;
+    scene.coopPlayers[1].inPlay = true;
+    scene.coopPlayers[1].x = -300;
+    scene.coopPlayers[1].y = 200;
+    spriteLeft();
+    const original::EnemyRecord partner(scene.image(), 0x31E200);
+    EXPECT_EQ(partner.kind(), 14) << "a HANDLER";
+    EXPECT_EQ(partner.x(), -300);
+    EXPECT_EQ(partner.z(), 200);
+    EXPECT_EQ(partner.y(), 32) << "on the floor, 32 up";
+    EXPECT_EQ(partner.animation().spriteScale(), 2304);
 }
 
 }  // namespace
