@@ -18,13 +18,9 @@
 #include <numbers>
 #include <vector>
 
-#include "fixtures/game_data_installation.h"
-#include "fixtures/service_doubles.h"
-#include "original/enemies/enemy_pool.h"
 #include "original/enemies/enemy_record.h"
 #include "original/enemies/spawn_entry.h"
 #include "original/image/image_layout.h"
-#include "original/projectiles/projectile_pool.h"
 #include "original/projectiles/projectile_record.h"
 #include "render/geometry/camera_space.h"
 #include "render/geometry/face_lighting.h"
@@ -33,6 +29,7 @@
 #include "render/geometry/projectile_render_records.h"
 #include "scene/scene.h"
 
+#include "busiest_level.h"
 #include "counted_allocations.h"
 
 namespace {
@@ -40,43 +37,18 @@ namespace {
 using namespace morvath;
 using original::PlayerControlMemory;
 
-struct BusiestLevel {
-    BusiestLevel() {
-        fixtures::writeGameData(root, fixtures::kFullSizeGameData);
-        SceneServices services;
-        services.menuScreens = &menus;
-        services.gameModes = &modes;
-        scene = std::make_unique<Scene>(ScenePlatform{}, services);
-        scene->root = root.path();
-        scene->levelPath = fixtures::gameLevelPath(root, "111");
-        scene->load(false);
-
-        const PlayerControlMemory mem = scene->image();
-        const std::uint32_t placements = mem.read16(original::EnemyPoolLayout::kSpawnCount);
-        for (std::uint32_t e = 0; e < placements; ++e) scene->enemies->spawnEnemy(e);
-
-        // Flames at every age, spread over the level.
-        for (std::uint32_t k = 0;; ++k) {
-            const std::uint32_t record = original::allocProjectileRecord(mem);
-            if (record == 0) break;
-            const original::ProjectileRecordView flame(mem, record);
-            flame.setType(original::ProjectileType::kFlame);
-            flame.setLife(static_cast<std::uint8_t>(1 + k % 15));
-            flame.position().setX(static_cast<std::int16_t>(-30000 + 470 * k));
-            flame.position().setZ(static_cast<std::int16_t>(30000 - 470 * k));
-            original::linkProjectileRecord(mem, record);
-        }
-        mem.write8(original::layout::kRenderGate, 1);
-
-        // The eye at the player's start, looking at the level's centre (world 0, 0).
+// Flames spread over the level; the eye at the player's start, looking at the level's centre
+// (world 0, 0).
+struct BusiestLevel : bench::BusiestLevel {
+    BusiestLevel()
+        : bench::BusiestLevel([](std::uint32_t k, original::ProjectileVectorView at) {
+              at.setX(static_cast<std::int16_t>(-30000 + 470 * k));
+              at.setZ(static_cast<std::int16_t>(30000 - 470 * k));
+          }) {
         const double dx = -scene->player.x, dz = -scene->player.z;
         yaw = static_cast<std::int32_t>(std::lround(std::atan2(-dx, dz) * 4096 / (2 * std::numbers::pi))) & 0xFFF;
     }
 
-    fixtures::TempRoot root;
-    fixtures::RecordingMenuScreens menus;
-    fixtures::RecordingGameModes modes;
-    std::unique_ptr<Scene> scene;
     std::int32_t yaw = 0;
 };
 

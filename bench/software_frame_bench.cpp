@@ -20,62 +20,32 @@
 #include <memory>
 #include <numbers>
 
-#include "fixtures/game_data_installation.h"
-#include "fixtures/service_doubles.h"
-#include "fixtures/png_writer.h"
 #include "frame/frame_composer.h"
-#include "original/enemies/enemy_pool.h"
-#include "original/image/image_layout.h"
-#include "original/projectiles/projectile_pool.h"
-#include "original/projectiles/projectile_record.h"
 #include "scene/scene.h"
 
+#include "busiest_level.h"
 #include "counted_allocations.h"
 
 namespace {
 
 using namespace morvath;
-using original::PlayerControlMemory;
 
-struct BusiestLevel {
-    BusiestLevel() {
-        fixtures::writeGameData(root, fixtures::kFullSizeGameData);
-        SceneServices services;
-        services.menuScreens = &menus;
-        services.gameModes = &modes;
-        scene = std::make_unique<Scene>(ScenePlatform{}, services);
-        scene->root = root.path();
-        scene->levelPath = fixtures::gameLevelPath(root, "111");
-        scene->load(false);
-
-        const PlayerControlMemory mem = scene->image();
-        const std::uint32_t placements = mem.read16(original::EnemyPoolLayout::kSpawnCount);
-        for (std::uint32_t e = 0; e < placements; ++e) scene->enemies->spawnEnemy(e);
-        scene->tick(0, 0, false);  // every enemy shows its first frame
-
-        for (std::uint32_t k = 0;; ++k) {
-            const std::uint32_t record = original::allocProjectileRecord(mem);
-            if (record == 0) break;
-            const original::ProjectileRecordView flame(mem, record);
-            flame.setType(original::ProjectileType::kFlame);
-            flame.setLife(static_cast<std::uint8_t>(1 + k % 15));
-            flame.position().setX(static_cast<std::int16_t>(scene->player.x + 200 + 37 * (k % 11)));
-            flame.position().setY(static_cast<std::int16_t>(scene->player.y + 500));
-            flame.position().setZ(static_cast<std::int16_t>(scene->player.z + 600 + 41 * k));
-            original::linkProjectileRecord(mem, record);
-        }
-        mem.write8(original::layout::kRenderGate, 1);
-
-        // The eye at the player's start, looking at the level's centre (world 0, 0).
+// Flames in a crowd just ahead of the player; the eye at the player's start, looking at the
+// level's centre (world 0, 0), every enemy showing its first frame.
+struct BusiestLevel : bench::BusiestLevel {
+    BusiestLevel()
+        : bench::BusiestLevel([this](std::uint32_t k, original::ProjectileVectorView at) {
+              const original::WorldPlayerState& player = scene->player;
+              at.setX(static_cast<std::int16_t>(player.x + 200 + 37 * (k % 11)));
+              at.setY(static_cast<std::int16_t>(player.y + 500));
+              at.setZ(static_cast<std::int16_t>(player.z + 600 + 41 * k));
+          }) {
+        scene->tick(0, 0, false);
         const double dx = -scene->player.x, dz = -scene->player.z;
-        scene->playerYaw = static_cast<std::int32_t>(std::lround(std::atan2(-dx, dz) * 4096 / (2 * std::numbers::pi))) & 0xFFF;
+        scene->playerYaw =
+            static_cast<std::int32_t>(std::lround(std::atan2(-dx, dz) * 4096 / (2 * std::numbers::pi))) & 0xFFF;
         scene->playerPitch = 0;
     }
-
-    fixtures::TempRoot root;
-    fixtures::RecordingMenuScreens menus;
-    fixtures::RecordingGameModes modes;
-    std::unique_ptr<Scene> scene;
 };
 
 BusiestLevel& busiestLevel() {
@@ -91,7 +61,6 @@ void softwareFrameOfTheBusiestLevel(benchmark::State& state) {
     FrameComposer composer({}, static_cast<unsigned>(state.range(3)));
     Canvas target(width, height);
     composer.drawFrame(scene, target);  // warm-up: the lists and buffers take their sizes
-    if (std::getenv("PIC")) fixtures::writePng(std::string("/tmp/i34_busy_") + std::to_string(width) + ".png", target.view());
 
     const std::uint64_t before = morvath::bench::heapAllocations.load();
     std::uint64_t frames = 0;
@@ -106,7 +75,6 @@ void softwareFrameOfTheBusiestLevel(benchmark::State& state) {
     state.counters["threads"] = composer.rasteriser().threads();
     state.counters["draw_items"] = static_cast<double>(composer.drawItems().size());
     state.counters["sprite_pixels"] = static_cast<double>(scene.frameStatistics.spritePixels);
-    state.counters["additive"] = static_cast<double>(scene.frameStatistics.additivePixels);
     state.counters["gather_ms"] = sum.gatherMs / n;
     state.counters["project_ms"] = sum.projectMs / n;
     state.counters["fill_ms"] = sum.fillMs / n;
@@ -121,6 +89,7 @@ BENCHMARK(softwareFrameOfTheBusiestLevel)
     ->Args({1920, 1080, 0, 0})
     ->Args({3840, 2160, 1, 0})
     ->Args({1920, 1080, 1, 1})
+    ->Args({1920, 1080, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -49,7 +49,7 @@ void BandWorkers::workerLoop() {
     }
 }
 
-void BandWorkers::run(std::size_t bands, const std::function<void(std::size_t band)>& work) {
+void BandWorkers::run(std::size_t bands, BandJob work) {
     if (bands == 0) return;
     if (workers_.empty() || bands == 1) {
         for (std::size_t band = 0; band < bands; ++band) work(band);

@@ -7,12 +7,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace morvath {
+
+// The work of one band, borrowed from the caller for the length of BandWorkers::run: a reference
+// to any callable taking the band number, with nothing copied or allocated.
+class BandJob {
+public:
+    template <typename Work>
+    BandJob(Work&& work)  // NOLINT: made from lambdas in place
+        : work_(const_cast<void*>(static_cast<const void*>(&work))),
+          call_([](void* w, std::size_t band) { (*static_cast<std::remove_reference_t<Work>*>(w))(band); }) {}
+    void operator()(std::size_t band) const { call_(work_, band); }
+
+private:
+    void* work_;
+    void (*call_)(void*, std::size_t);
+};
 
 class BandWorkers {
 public:
@@ -26,7 +41,7 @@ public:
 
     // Calls work(band) once for every band 0..bands-1, spread over the threads. The first
     // exception a band throws is rethrown here once every band has finished.
-    void run(std::size_t bands, const std::function<void(std::size_t band)>& work);
+    void run(std::size_t bands, BandJob work);
 
 private:
     void workerLoop();
@@ -36,7 +51,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    const std::function<void(std::size_t)>* job_ = nullptr;
+    const BandJob* job_ = nullptr;
     std::size_t bands_ = 0;
     std::size_t nextBand_ = 0;
     std::size_t finishedBands_ = 0;

@@ -66,10 +66,7 @@ std::int64_t lastAtMost(std::int64_t p, std::int64_t q) {
 int channelOf(double value) { return static_cast<int>(std::clamp(value, 0.0, 255.0)); }
 
 // (texel channel × light) >> 7, 255 once the product reaches 32640.
-int modulate(int texel, int light) {
-    const int product = texel * light;
-    return product >= 32640 ? 255 : product >> 7;
-}
+int modulate(int texel, int light) { return std::min((texel * light) >> 7, 255); }
 
 }  // namespace
 
@@ -119,46 +116,44 @@ struct RasterTriangle {
         for (int k = 0; k < kInterpolants; ++k) out[k] = b[0] * corner[k][0] + b[1] * corner[k][1] + b[2] * corner[k][2];
     }
 
-    void stepAlong(double v[kInterpolants]) const {
-        for (int k = 0; k < kInterpolants; ++k) v[k] += step[k];
+    // Three light or colour channels: the interpolated shades or the flat light.
+    struct Channels {
+        int r, g, b;
+        std::uint32_t word() const {
+            return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+        }
+    };
+    template <bool Interpolated>
+    Channels channels(double r, double g, double b) const {
+        if constexpr (Interpolated) return {channelOf(r), channelOf(g), channelOf(b)};
+        return {static_cast<int>(flatLight & 0xFF), static_cast<int>(flatLight >> 8 & 0xFF),
+                static_cast<int>(flatLight >> 16 & 0xFF)};
     }
 
-    // The colour of a pixel before the fade from its interpolants at depth z; false for a texel of
-    // the colour key. Without a page a textured kind is not asked.
+    // The colour of a pixel before the fade from its texture coordinates over z and its shades at
+    // depth z; false for a texel of the colour key. Without a page a textured kind is not asked.
     template <unsigned Kind>
-    bool shade(const double v[kInterpolants], float z, std::uint32_t& out) const {
-        int cr, cg, cb;
-        if constexpr ((Kind & kUntextured) != 0) {
-            cr = channelOf(v[kR]);
-            cg = channelOf(v[kG]);
-            cb = channelOf(v[kB]);
+    bool shade(double uw, double vw, double r, double g, double b, float z, std::uint32_t& out) const {
+        if constexpr ((Kind & kTextured) == 0) {
+            out = channels<(Kind & kUntextured) != 0>(r, g, b).word();
+            return true;
         } else {
-            cr = static_cast<int>(flatLight & 0xFF);
-            cg = static_cast<int>(flatLight >> 8 & 0xFF);
-            cb = static_cast<int>(flatLight >> 16 & 0xFF);
-        }
-        if constexpr ((Kind & kTextured) != 0) {
             const double zd = z;
-            const int u = static_cast<int>(std::clamp(v[kUw] * zd, 0.0, 255.0));
-            const int t = static_cast<int>(std::clamp(v[kVw] * zd, 0.0, 255.0));
+            const int u = static_cast<int>(std::clamp(uw * zd, 0.0, 255.0));
+            const int t = static_cast<int>(std::clamp(vw * zd, 0.0, 255.0));
             const std::uint32_t texel = texture[t * 256 + u];
             if ((texel >> 24) == 0) return false;
-            int lr, lg, lb;
-            if constexpr ((Kind & kPerVertex) != 0) {
-                lr = channelOf(v[kR]);
-                lg = channelOf(v[kG]);
-                lb = channelOf(v[kB]);
-            } else {
-                lr = static_cast<int>(flatLight & 0xFF);
-                lg = static_cast<int>(flatLight >> 8 & 0xFF);
-                lb = static_cast<int>(flatLight >> 16 & 0xFF);
-            }
-            cr = modulate(static_cast<int>(texel >> 16 & 0xFF), lr);
-            cg = modulate(static_cast<int>(texel >> 8 & 0xFF), lg);
-            cb = modulate(static_cast<int>(texel & 0xFF), lb);
+            out = modulated(texel, channels<(Kind & kPerVertex) != 0>(r, g, b));
+            return true;
         }
-        out = static_cast<std::uint32_t>(cr) << 16 | static_cast<std::uint32_t>(cg) << 8 | static_cast<std::uint32_t>(cb);
-        return true;
+    }
+
+    // A texel times a light, 128 = unchanged.
+    static std::uint32_t modulated(std::uint32_t texel, Channels light) {
+        return Channels{modulate(static_cast<int>(texel >> 16 & 0xFF), light.r),
+                        modulate(static_cast<int>(texel >> 8 & 0xFF), light.g),
+                        modulate(static_cast<int>(texel & 0xFF), light.b)}
+            .word();
     }
 };
 
@@ -175,10 +170,11 @@ int fadeStepOf(float z) {
     return std::clamp(static_cast<int>(z) / 12 - 170, 0, 255);
 }
 
-// The rows first..end-1 of one triangle into the colour and depth buffers.
-template <unsigned Kind>
-void fillRows(const Triangle& t, int firstRow, int endRow, std::uint32_t* colour, float* depth, int stride,
-              BandCounters& counters) {
+// Walks the rows first..end-1 of a triangle: pixels.row(y) for each row that has pixels in the
+// triangle, then pixels(x, q, u/z, v/z, r, g, b) for each of them, the interpolants stepped along
+// the row from their exact values at its first pixel.
+template <typename Pixels>
+void walkTriangle(const Triangle& t, int firstRow, int endRow, Pixels& pixels) {
     const int top = std::max(firstRow, t.minY);
     const int bottom = std::min(endRow - 1, t.maxY);
     double v[kInterpolants];
@@ -186,32 +182,60 @@ void fillRows(const Triangle& t, int firstRow, int endRow, std::uint32_t* colour
         int first, last;
         if (!t.span(y, first, last)) continue;
         t.at(first, y, v);
-        std::uint32_t* colourRow = colour + static_cast<std::size_t>(y) * stride;
-        float* depthRow = depth + static_cast<std::size_t>(y) * stride;
-        for (int x = first; x <= last; ++x, t.stepAlong(v)) {
-            if (!(v[kQ] > 0)) continue;
-            // 1 / q < d means q d > 1; a pixel clearly behind skips the division, the rest is
-            // decided exactly below.
-            if (v[kQ] * depthRow[x] < kSurelyBehind) continue;
-            const float z = static_cast<float>(1.0 / v[kQ]);
-            if (!(z < depthRow[x])) continue;
-            std::uint32_t c;
-            if (!t.shade<Kind>(v, z, c)) continue;
-            if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
-            if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
-            if constexpr ((Kind & kAdditive) != 0) {
-                const std::uint32_t d = colourRow[x];
-                const std::uint32_t r = std::min<std::uint32_t>(255, (d >> 16 & 0xFF) + (c >> 16 & 0xFF));
-                const std::uint32_t g = std::min<std::uint32_t>(255, (d >> 8 & 0xFF) + (c >> 8 & 0xFF));
-                const std::uint32_t b = std::min<std::uint32_t>(255, (d & 0xFF) + (c & 0xFF));
-                colourRow[x] = (d & 0xFF000000) | r << 16 | g << 8 | b;
-                ++counters.additivePixels;
-            } else {
-                colourRow[x] = c;
-                depthRow[x] = z;
-            }
+        double q = v[kQ], uw = v[kUw], vw = v[kVw], r = v[kR], g = v[kG], b = v[kB];
+        const double dq = t.step[kQ], duw = t.step[kUw], dvw = t.step[kVw];
+        const double dr = t.step[kR], dg = t.step[kG], db = t.step[kB];
+        pixels.row(y);
+        for (int x = first; x <= last; ++x, q += dq, uw += duw, vw += dvw, r += dr, g += dg, b += db)
+            pixels(x, q, uw, vw, r, g, b);
+    }
+}
+
+// One triangle's pixels into the colour and depth buffers.
+template <unsigned Kind>
+struct FillPixels {
+    const Triangle& t;
+    std::uint32_t* colour;
+    float* depth;
+    int stride;
+    BandCounters& counters;
+    std::uint32_t* colourRow = nullptr;
+    float* depthRow = nullptr;
+
+    void row(int y) {
+        colourRow = colour + static_cast<std::size_t>(y) * stride;
+        depthRow = depth + static_cast<std::size_t>(y) * stride;
+    }
+    void operator()(int x, double q, double uw, double vw, double r, double g, double b) {
+        if (!(q > 0)) return;
+        // 1 / q < d means q d > 1; a pixel clearly behind skips the division, the rest is decided
+        // exactly below.
+        if (q * depthRow[x] < kSurelyBehind) return;
+        const float z = static_cast<float>(1.0 / q);
+        if (!(z < depthRow[x])) return;
+        std::uint32_t c;
+        if (!t.shade<Kind>(uw, vw, r, g, b, z, c)) return;
+        if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
+        if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
+        if constexpr ((Kind & kAdditive) != 0) {
+            const std::uint32_t d = colourRow[x];
+            const std::uint32_t sr = std::min<std::uint32_t>(255, (d >> 16 & 0xFF) + (c >> 16 & 0xFF));
+            const std::uint32_t sg = std::min<std::uint32_t>(255, (d >> 8 & 0xFF) + (c >> 8 & 0xFF));
+            const std::uint32_t sb = std::min<std::uint32_t>(255, (d & 0xFF) + (c & 0xFF));
+            colourRow[x] = (d & 0xFF000000) | sr << 16 | sg << 8 | sb;
+            ++counters.additivePixels;
+        } else {
+            colourRow[x] = c;
+            depthRow[x] = z;
         }
     }
+};
+
+template <unsigned Kind>
+void fillRows(const Triangle& t, int firstRow, int endRow, std::uint32_t* colour, float* depth, int stride,
+              BandCounters& counters) {
+    FillPixels<Kind> pixels{t, colour, depth, stride, counters};
+    walkTriangle(t, firstRow, endRow, pixels);
 }
 
 using FillRows = void (*)(const Triangle&, int, int, std::uint32_t*, float*, int, BandCounters&);
@@ -235,54 +259,53 @@ struct TranslucentTarget {
     std::uint32_t filter;
 };
 
+// One translucent triangle's pixels 50 % over the layer or, where it is empty, the world.
+template <unsigned Kind>
+struct BlendPixels {
+    const Triangle& t;
+    const TranslucentTarget& target;
+    std::uint32_t stamp;
+    BandCounters& counters;
+    std::uint32_t* layerRow = nullptr;
+    std::uint32_t* stampRow = nullptr;
+    const float* depthRow = nullptr;
+    const std::uint32_t* worldRow = nullptr;
+
+    void row(int y) {
+        layerRow = target.layer->row(y);
+        stampRow = target.stamps + static_cast<std::size_t>(y) * target.layer->width;
+        const std::size_t internalRow = static_cast<std::size_t>(y / target.scale) * target.internalWidth;
+        depthRow = target.depth + internalRow;
+        worldRow = target.world + internalRow;
+    }
+    void operator()(int x, double q, double uw, double vw, double r, double g, double b) {
+        if (stampRow[x] == stamp) return;
+        const int k = target.scale;
+        if (!(q > 0)) return;
+        if (q * depthRow[x / k] < kSurelyBehind) return;
+        const float z = static_cast<float>(1.0 / q);
+        if (!(z < depthRow[x / k])) return;
+        std::uint32_t c;
+        if constexpr ((Kind & kTextured) != 0) {
+            if (!t.shade<Kind>(uw, vw, r, g, b, z, c)) return;
+        } else {
+            // No page: a white texel, modulated as a textured one would be.
+            c = Triangle::modulated(0xFFFFFF, t.channels<(Kind & kUntextured) != 0>(r, g, b));
+        }
+        if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
+        if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
+        if (target.filter != 0) c = applyPhotoFilter(c, target.filter) & 0xFFFFFF;
+        const std::uint32_t under = layerRow[x] != 0 ? layerRow[x] : worldRow[x / k];
+        layerRow[x] = halfBlend(c, under);
+        stampRow[x] = stamp;
+    }
+};
+
 template <unsigned Kind>
 void blendRows(const Triangle& t, int firstRow, int endRow, const TranslucentTarget& target, std::uint32_t stamp,
                BandCounters& counters) {
-    const int top = std::max(firstRow, t.minY);
-    const int bottom = std::min(endRow - 1, t.maxY);
-    const int k = target.scale;
-    double v[kInterpolants];
-    for (int y = top; y <= bottom; ++y) {
-        int first, last;
-        if (!t.span(y, first, last)) continue;
-        t.at(first, y, v);
-        std::uint32_t* layerRow = target.layer->row(y);
-        std::uint32_t* stampRow = target.stamps + static_cast<std::size_t>(y) * target.layer->width;
-        const std::size_t internalRow = static_cast<std::size_t>(y / k) * target.internalWidth;
-        const float* depthRow = target.depth + internalRow;
-        const std::uint32_t* worldRow = target.world + internalRow;
-        for (int x = first; x <= last; ++x, t.stepAlong(v)) {
-            if (stampRow[x] == stamp) continue;
-            if (!(v[kQ] > 0)) continue;
-            if (v[kQ] * depthRow[x / k] < kSurelyBehind) continue;
-            const float z = static_cast<float>(1.0 / v[kQ]);
-            if (!(z < depthRow[x / k])) continue;
-            std::uint32_t c;
-            if constexpr ((Kind & kTextured) != 0) {
-                if (!t.shade<Kind>(v, z, c)) continue;
-            } else {
-                // No page: a white texel, modulated as a textured one would be.
-                int lr, lg, lb;
-                if constexpr ((Kind & kUntextured) != 0) {
-                    lr = channelOf(v[kR]);
-                    lg = channelOf(v[kG]);
-                    lb = channelOf(v[kB]);
-                } else {
-                    lr = static_cast<int>(t.flatLight & 0xFF);
-                    lg = static_cast<int>(t.flatLight >> 8 & 0xFF);
-                    lb = static_cast<int>(t.flatLight >> 16 & 0xFF);
-                }
-                c = static_cast<std::uint32_t>(modulate(255, lr)) << 16 |
-                    static_cast<std::uint32_t>(modulate(255, lg)) << 8 | static_cast<std::uint32_t>(modulate(255, lb));
-            }
-            if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
-            if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
-            if (target.filter != 0) c = applyPhotoFilter(c, target.filter) & 0xFFFFFF;
-            const std::uint32_t under = layerRow[x] != 0 ? layerRow[x] : worldRow[x / k];
-            layerRow[x] = halfBlend(c, under);
-            stampRow[x] = stamp;
-        }
-    }
+    BlendPixels<Kind> pixels{t, target, stamp, counters};
+    walkTriangle(t, firstRow, endRow, pixels);
 }
 
 using BlendRows = void (*)(const Triangle&, int, int, const TranslucentTarget&, std::uint32_t, BandCounters&);
@@ -303,18 +326,33 @@ void SoftwareRasteriser::setThreads(unsigned threads) {
     if (threads == 0 || threads != workers_->threads()) workers_ = std::make_unique<BandWorkers>(threads);
 }
 
-void SoftwareRasteriser::bands(const std::function<void(int firstRow, int endRow)>& work, int rows, int alignment) {
-    if (rows <= 0) return;
-    // A few bands per thread keep the threads evenly busy when the picture's halves differ.
-    const int wanted = static_cast<int>(workers_->threads()) * 3;
+int SoftwareRasteriser::bandCount(int rows, int alignment) const {
+    if (rows <= 0) return 0;
+    // Bands small enough for their rows of colour and depth to stay in a core's cache, and at
+    // least three per thread, so the threads stay evenly busy when the picture's parts differ.
     const int units = (rows + alignment - 1) / alignment;
-    const int count = std::max(1, std::min(wanted, units));
+    const int byCache = (rows + kBandRows - 1) / kBandRows;
+    const int byThreads = static_cast<int>(workers_->threads()) * 3;
+    return std::max(1, std::min(units, std::max(byCache, byThreads)));
+}
+
+template <typename Work>
+void SoftwareRasteriser::bands(Work&& work, int rows, int alignment) {
+    const int count = bandCount(rows, alignment);
+    if (count == 0) return;
+    const int units = (rows + alignment - 1) / alignment;
     workers_->run(static_cast<std::size_t>(count), [&](std::size_t band) {
         const int b = static_cast<int>(band);
-        const int first = std::min(rows, units * b / count * alignment);
-        const int end = std::min(rows, units * (b + 1) / count * alignment);
-        if (first < end) work(first, end);
+        const auto [first, end] = bandRows(b, count, units, rows, alignment);
+        if (first < end) work(b, first, end);
     });
+}
+
+std::pair<int, int> SoftwareRasteriser::bandRows(int band, int count, int units, int rows, int alignment) {
+    const auto edge = [&](int b) {
+        return std::min(rows, static_cast<int>(static_cast<std::int64_t>(units) * b / count) * alignment);
+    };
+    return {edge(band), edge(band + 1)};
 }
 
 void SoftwareRasteriser::beginFrame(int width, int height, bool fullResolution) {
@@ -327,16 +365,47 @@ void SoftwareRasteriser::beginFrame(int width, int height, bool fullResolution) 
     colour_.resize(size);
     depth_.resize(size);
     counters_ = {};
-    bands(
-        [&](int first, int end) {
-            const std::size_t from = static_cast<std::size_t>(first) * internalWidth_;
-            const std::size_t to = static_cast<std::size_t>(end) * internalWidth_;
-            std::fill(colour_.begin() + static_cast<std::ptrdiff_t>(from), colour_.begin() + static_cast<std::ptrdiff_t>(to),
-                      kClearColour);
-            std::fill(depth_.begin() + static_cast<std::ptrdiff_t>(from), depth_.begin() + static_cast<std::ptrdiff_t>(to),
-                      kClearDepth);
-        },
-        internalHeight_);
+    cleared_ = false;  // fill clears each band just before it fills it, while its rows are at hand
+}
+
+void SoftwareRasteriser::clearRows(int first, int end) {
+    const auto from = static_cast<std::ptrdiff_t>(first) * internalWidth_;
+    const auto to = static_cast<std::ptrdiff_t>(end) * internalWidth_;
+    std::fill(colour_.begin() + from, colour_.begin() + to, kClearColour);
+    std::fill(depth_.begin() + from, depth_.begin() + to, kClearDepth);
+}
+
+void SoftwareRasteriser::ensureCleared() {
+    if (cleared_) return;
+    bands([&](int, int first, int end) { clearRows(first, end); }, internalHeight_);
+    cleared_ = true;
+}
+
+void SoftwareRasteriser::binTriangles(int rows, int alignment) {
+    // Per band, the triangles reaching into it, in fill order.
+    const int count = bandCount(rows, alignment);
+    const int units = (rows + alignment - 1) / alignment;
+    binFirst_.assign(static_cast<std::size_t>(count) + 1, 0);
+    std::vector<int>& bandOfRow = bandOfRow_;
+    bandOfRow.resize(static_cast<std::size_t>(std::max(rows, 0)));
+    for (int b = 0; b < count; ++b) {
+        const auto [first, end] = bandRows(b, count, units, rows, alignment);
+        for (int y = first; y < end; ++y) bandOfRow[static_cast<std::size_t>(y)] = b;
+    }
+    for (const Triangle& t : triangles_) {
+        if (t.maxY < t.minY) continue;
+        for (int b = bandOfRow[static_cast<std::size_t>(t.minY)]; b <= bandOfRow[static_cast<std::size_t>(t.maxY)]; ++b)
+            ++binFirst_[static_cast<std::size_t>(b) + 1];
+    }
+    for (int b = 0; b < count; ++b) binFirst_[static_cast<std::size_t>(b) + 1] += binFirst_[static_cast<std::size_t>(b)];
+    bins_.resize(binFirst_.back());
+    binFill_.assign(binFirst_.begin(), binFirst_.end() - 1);
+    for (std::uint32_t n = 0; n < triangles_.size(); ++n) {
+        const Triangle& t = triangles_[n];
+        if (t.maxY < t.minY) continue;
+        for (int b = bandOfRow[static_cast<std::size_t>(t.minY)]; b <= bandOfRow[static_cast<std::size_t>(t.maxY)]; ++b)
+            bins_[binFill_[static_cast<std::size_t>(b)]++] = n;
+    }
 }
 
 void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::span<const std::uint32_t> order,
@@ -419,23 +488,27 @@ void SoftwareRasteriser::fill(std::span<const DrawItem> items) {
         return items[a].meanDepth < items[b].meanDepth;
     });
     buildTriangles(items, order_, scale_, internalWidth_, internalHeight_);
+    binTriangles(internalHeight_, 1);
 
-    const std::span<RasterCounters> perBand = freshBandCounters();
-    std::atomic<std::size_t> nextCounter{0};
+    const bool clear = !cleared_;
+    const std::span<RasterCounters> perBand = freshBandCounters(bandCount(internalHeight_, 1));
     bands(
-        [&](int first, int end) {
-            RasterCounters& counters = perBand[nextCounter++];
-            for (const Triangle& t : triangles_) {
-                if (t.maxY < first || t.minY >= end) continue;
+        [&](int band, int first, int end) {
+            if (clear) clearRows(first, end);
+            RasterCounters& counters = perBand[static_cast<std::size_t>(band)];
+            const std::size_t to = binFirst_[static_cast<std::size_t>(band) + 1];
+            for (std::size_t i = binFirst_[static_cast<std::size_t>(band)]; i < to; ++i) {
+                const Triangle& t = triangles_[bins_[i]];
                 kFillRows[t.kind](t, first, end, colour_.data(), depth_.data(), internalWidth_, counters);
             }
         },
         internalHeight_);
+    cleared_ = true;
     addBandCounters();
 }
 
-std::span<RasterCounters> SoftwareRasteriser::freshBandCounters() {
-    bandCounters_.assign(workers_->threads() * 3 + 1, RasterCounters{});
+std::span<RasterCounters> SoftwareRasteriser::freshBandCounters(int bands) {
+    bandCounters_.assign(static_cast<std::size_t>(std::max(bands, 0)), RasterCounters{});
     return bandCounters_;
 }
 
@@ -449,9 +522,10 @@ void SoftwareRasteriser::addBandCounters() {
 }
 
 void SoftwareRasteriser::filterColour(std::uint32_t filter) {
+    ensureCleared();
     if (filter == 0) return;
     bands(
-        [&](int first, int end) {
+        [&](int, int first, int end) {
             const std::size_t to = static_cast<std::size_t>(end) * internalWidth_;
             for (std::size_t i = static_cast<std::size_t>(first) * internalWidth_; i < to; ++i)
                 colour_[i] = applyPhotoFilter(colour_[i], filter);
@@ -462,7 +536,7 @@ void SoftwareRasteriser::filterColour(std::uint32_t filter) {
 void SoftwareRasteriser::prepareLayer(const SpriteLayer& layer) {
     if (cleanLayer_ != layer.pixels.data()) {
         bands(
-            [&](int first, int end) {
+            [&](int, int first, int end) {
                 std::fill(layer.row(first), layer.row(first) + static_cast<std::size_t>(end - first) * layer.width, 0u);
             },
             layer.height);
@@ -471,13 +545,13 @@ void SoftwareRasteriser::prepareLayer(const SpriteLayer& layer) {
 }
 
 void SoftwareRasteriser::drawSprites(const SpriteLayer& layer, std::span<const SpriteDraw> sprites) {
+    ensureCleared();
     if (sprites.empty()) return;
-    const std::span<RasterCounters> perBand = freshBandCounters();
-    std::atomic<std::size_t> nextCounter{0};
+    const std::span<RasterCounters> perBand = freshBandCounters(bandCount(layer.height, scale_));
     // Bands of whole internal rows: the two output rows of an internal row share its depths.
     bands(
-        [&](int first, int end) {
-            RasterCounters& counters = perBand[nextCounter++];
+        [&](int band, int first, int end) {
+            RasterCounters& counters = perBand[static_cast<std::size_t>(band)];
             for (const SpriteDraw& sprite : sprites) drawSpriteRows(layer, sprite, first, end, counters.spritePixels);
         },
         layer.height, scale_);
@@ -552,7 +626,7 @@ void SoftwareRasteriser::drawSpriteRows(const SpriteLayer& layer, const SpriteDr
 void SoftwareRasteriser::filterLayer(const SpriteLayer& layer, std::uint32_t filter) {
     if (filter == 0) return;
     bands(
-        [&](int first, int end) {
+        [&](int, int first, int end) {
             for (int y = first; y < end; ++y) {
                 std::uint32_t* row = layer.row(y);
                 for (int x = 0; x < layer.width; ++x)
@@ -568,9 +642,11 @@ void SoftwareRasteriser::drawTranslucent(std::span<const DrawItem> items, const 
     for (std::uint32_t i = 0; i < items.size(); ++i)
         if (items[i].translucent && items[i].count >= 3) order_.push_back(i);
     if (order_.empty()) return;
+    ensureCleared();
     std::stable_sort(order_.begin(), order_.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return items[a].meanDepth > items[b].meanDepth; });
     buildTriangles(items, order_, 1, layer.width, layer.height);
+    binTriangles(layer.height, 1);
 
     // Stamps name the item that wrote a pixel; numbers run on from frame to frame, so the
     // buffer needs clearing only when it is new or the numbers wrap.
@@ -584,13 +660,13 @@ void SoftwareRasteriser::drawTranslucent(std::span<const DrawItem> items, const 
     const std::uint32_t base = stampBase_ + 1;  // the first item's number
     stampBase_ += static_cast<std::uint32_t>(order_.size());
 
-    const std::span<RasterCounters> perBand = freshBandCounters();
-    std::atomic<std::size_t> nextCounter{0};
+    const std::span<RasterCounters> perBand = freshBandCounters(bandCount(layer.height, 1));
     bands(
-        [&](int first, int end) {
-            RasterCounters& counters = perBand[nextCounter++];
-            for (const Triangle& t : triangles_) {
-                if (t.maxY < first || t.minY >= end) continue;
+        [&](int band, int first, int end) {
+            RasterCounters& counters = perBand[static_cast<std::size_t>(band)];
+            const std::size_t to = binFirst_[static_cast<std::size_t>(band) + 1];
+            for (std::size_t i = binFirst_[static_cast<std::size_t>(band)]; i < to; ++i) {
+                const Triangle& t = triangles_[bins_[i]];
                 kBlendRows[t.kind & ~static_cast<unsigned>(kAdditive)](t, first, end, target, base + t.sequence,
                                                                        counters);
             }
@@ -600,31 +676,45 @@ void SoftwareRasteriser::drawTranslucent(std::span<const DrawItem> items, const 
 }
 
 void SoftwareRasteriser::composite(const SpriteLayer& layer, Canvas& target, bool withWorld) {
+    if (withWorld) ensureCleared();
     const int w = std::min(target.width(), layer.width);
     const int h = std::min(target.height(), layer.height);
-    if (withWorld) {
+    const bool sameSize = internalWidth_ == target.width() && internalHeight_ == target.height();
+    if (withWorld && !sameSize) {
         // Nearest stretching as the canvas does it: column i of D takes floor(i × S / D).
         columnMap_.resize(static_cast<std::size_t>(target.width()));
         for (int x = 0; x < target.width(); ++x)
             columnMap_[x] = static_cast<int>(static_cast<std::int64_t>(x) * internalWidth_ / target.width());
-        rowMap_.resize(static_cast<std::size_t>(target.height()));
-        for (int y = 0; y < target.height(); ++y)
-            rowMap_[y] = static_cast<int>(static_cast<std::int64_t>(y) * internalHeight_ / target.height());
     }
     bands(
-        [&](int first, int end) {
+        [&](int, int first, int end) {
             for (int y = first; y < end; ++y) {
                 std::uint32_t* out = target.row(y);
-                std::uint32_t* over = y < h ? layer.row(y) : nullptr;
-                const std::uint32_t* world =
-                    withWorld ? colour_.data() + static_cast<std::size_t>(rowMap_[y]) * internalWidth_ : nullptr;
-                for (int x = 0; x < target.width(); ++x) {
-                    std::uint32_t under = withWorld ? world[columnMap_[x]] : out[x];
-                    if (over != nullptr && x < w && over[x] != 0) {
-                        under = blendPerPixel(over[x], under);
-                        over[x] = 0;
+                if (withWorld) {
+                    const int source = static_cast<int>(static_cast<std::int64_t>(y) * internalHeight_ / target.height());
+                    const std::uint32_t* world = colour_.data() + static_cast<std::size_t>(source) * internalWidth_;
+                    if (sameSize) {
+                        std::copy(world, world + target.width(), out);
+                    } else {
+                        for (int x = 0; x < target.width(); ++x) out[x] = world[columnMap_[x]];
                     }
-                    out[x] = under;
+                }
+                if (y >= h) continue;
+                // The layer over it, two pixels at a time past the empty stretches; each pixel
+                // taken is cleared for the next frame.
+                std::uint32_t* over = layer.row(y);
+                int x = 0;
+                for (; x + 1 < w; x += 2) {
+                    if ((over[x] | over[x + 1]) == 0) continue;
+                    for (int k = x; k < x + 2; ++k) {
+                        if (over[k] == 0) continue;
+                        out[k] = blendPerPixel(over[k], out[k]);
+                        over[k] = 0;
+                    }
+                }
+                if (x < w && over[x] != 0) {
+                    out[x] = blendPerPixel(over[x], out[x]);
+                    over[x] = 0;
                 }
             }
         },

@@ -18,9 +18,9 @@
 // on the items in their order, so the picture is the same for any number of threads.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "render/canvas.h"
@@ -128,13 +128,24 @@ public:
     void blendLayer(const SpriteLayer& layer, Canvas& target);
 
 private:
-    void bands(const std::function<void(int firstRow, int endRow)>& work, int rows, int alignment = 1);
+    static constexpr int kBandRows = 32;
+    // The bands `rows` rows split into (edges on multiples of `alignment`), and band b's rows.
+    int bandCount(int rows, int alignment = 1) const;
+    static std::pair<int, int> bandRows(int band, int count, int units, int rows, int alignment);
+    // Runs work(band, first row, end row) for every band, on all threads.
+    template <typename Work>
+    void bands(Work&& work, int rows, int alignment = 1);
+    void clearRows(int first, int end);
+    // Clears colour and depth unless fill has done it this frame.
+    void ensureCleared();
+    // The triangles of each band of `rows` rows, in their order.
+    void binTriangles(int rows, int alignment);
     void buildTriangles(std::span<const DrawItem> items, std::span<const std::uint32_t> order, int divisor,
                         int boundWidth, int boundHeight);
     void drawSpriteRows(const SpriteLayer& layer, const SpriteDraw& sprite, int firstRow, int endRow,
                         std::uint64_t& drawn);
     // Per-band counters for a job, gathered into the frame's by addBandCounters.
-    std::span<RasterCounters> freshBandCounters();
+    std::span<RasterCounters> freshBandCounters(int bands);
     void addBandCounters();
     void composite(const SpriteLayer& layer, Canvas& target, bool withWorld);
 
@@ -152,7 +163,11 @@ private:
     std::vector<std::size_t> firstSlot_;
     std::vector<RasterCounters> bandCounters_;  // one per band of the job under way
     std::vector<int> columnMap_;
-    std::vector<int> rowMap_;
+    std::vector<std::size_t> binFirst_;  // band b's triangles: bins_[binFirst_[b] .. binFirst_[b + 1])
+    std::vector<std::size_t> binFill_;
+    std::vector<std::uint32_t> bins_;
+    std::vector<int> bandOfRow_;
+    bool cleared_ = false;
     const std::uint32_t* cleanLayer_ = nullptr;  // the layer the last composite left all 0
 };
 
