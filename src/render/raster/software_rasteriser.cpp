@@ -15,13 +15,9 @@ namespace morvath {
 
 int fadeStep(double depth) { return static_cast<int>(std::clamp(std::floor(depth / 12.0) - 170.0, 0.0, 255.0)); }
 
-std::uint32_t fadeColour(std::uint32_t colour, int step) {
-    const std::uint32_t keep = static_cast<std::uint32_t>(255 - step);
-    const std::uint32_t r = ((colour >> 16 & 0xFF) * keep) >> 8;
-    const std::uint32_t g = ((colour >> 8 & 0xFF) * keep) >> 8;
-    const std::uint32_t b = ((colour & 0xFF) * keep) >> 8;
-    return (colour & 0xFF000000) | r << 16 | g << 8 | b;
-}
+// The per-pixel helpers must be inlined into the fill loops; the compiler's own judgement leaves
+// some of them as calls.
+#define MORVATH_PIXEL_INLINE [[gnu::always_inline]] inline
 
 namespace {
 
@@ -47,26 +43,26 @@ unsigned fillKindOf(const DrawItem& item) {
     return kind;
 }
 
-// The smallest x with p x + q >= 0, for p > 0. The quotient in doubles is off by at most one
-// for these magnitudes (below 2^53); the integer checks settle it exactly.
+// The smallest x with p x + q >= 0, for p > 0. The quotient in doubles, truncated, is off by at
+// most one for these magnitudes (below 2^53); the integer checks settle it exactly.
 std::int64_t firstAtLeast(std::int64_t p, std::int64_t q) {
-    auto x = static_cast<std::int64_t>(std::ceil(-static_cast<double>(q) / static_cast<double>(p)));
+    auto x = static_cast<std::int64_t>(-static_cast<double>(q) / static_cast<double>(p));
     while (p * x + q < 0) ++x;
     while (p * (x - 1) + q >= 0) --x;
     return x;
 }
 // The largest x with q − p x >= 0, for p > 0.
 std::int64_t lastAtMost(std::int64_t p, std::int64_t q) {
-    auto x = static_cast<std::int64_t>(std::floor(static_cast<double>(q) / static_cast<double>(p)));
+    auto x = static_cast<std::int64_t>(static_cast<double>(q) / static_cast<double>(p));
     while (p * x > q) --x;
     while (p * (x + 1) <= q) ++x;
     return x;
 }
 
-int channelOf(double value) { return static_cast<int>(std::clamp(value, 0.0, 255.0)); }
+MORVATH_PIXEL_INLINE int channelOf(double value) { return static_cast<int>(std::min(std::max(value, 0.0), 255.0)); }
 
 // (texel channel × light) >> 7, 255 once the product reaches 32640.
-int modulate(int texel, int light) { return std::min((texel * light) >> 7, 255); }
+MORVATH_PIXEL_INLINE int modulate(int texel, int light) { return std::min((texel * light) >> 7, 255); }
 
 }  // namespace
 
@@ -119,12 +115,12 @@ struct RasterTriangle {
     // Three light or colour channels: the interpolated shades or the flat light.
     struct Channels {
         int r, g, b;
-        std::uint32_t word() const {
+        MORVATH_PIXEL_INLINE std::uint32_t word() const {
             return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
         }
     };
     template <bool Interpolated>
-    Channels channels(double r, double g, double b) const {
+    MORVATH_PIXEL_INLINE Channels channels(double r, double g, double b) const {
         if constexpr (Interpolated) return {channelOf(r), channelOf(g), channelOf(b)};
         return {static_cast<int>(flatLight & 0xFF), static_cast<int>(flatLight >> 8 & 0xFF),
                 static_cast<int>(flatLight >> 16 & 0xFF)};
@@ -133,14 +129,15 @@ struct RasterTriangle {
     // The colour of a pixel before the fade from its texture coordinates over z and its shades at
     // depth z; false for a texel of the colour key. Without a page a textured kind is not asked.
     template <unsigned Kind>
-    bool shade(double uw, double vw, double r, double g, double b, float z, std::uint32_t& out) const {
+    MORVATH_PIXEL_INLINE bool shade(double uw, double vw, double r, double g, double b, float z,
+                                    std::uint32_t& out) const {
         if constexpr ((Kind & kTextured) == 0) {
             out = channels<(Kind & kUntextured) != 0>(r, g, b).word();
             return true;
         } else {
             const double zd = z;
-            const int u = static_cast<int>(std::clamp(uw * zd, 0.0, 255.0));
-            const int t = static_cast<int>(std::clamp(vw * zd, 0.0, 255.0));
+            const int u = static_cast<int>(std::min(std::max(uw * zd, 0.0), 255.0));
+            const int t = static_cast<int>(std::min(std::max(vw * zd, 0.0), 255.0));
             const std::uint32_t texel = texture[t * 256 + u];
             if ((texel >> 24) == 0) return false;
             out = modulated(texel, channels<(Kind & kPerVertex) != 0>(r, g, b));
@@ -149,7 +146,7 @@ struct RasterTriangle {
     }
 
     // A texel times a light, 128 = unchanged.
-    static std::uint32_t modulated(std::uint32_t texel, Channels light) {
+    MORVATH_PIXEL_INLINE static std::uint32_t modulated(std::uint32_t texel, Channels light) {
         return Channels{modulate(static_cast<int>(texel >> 16 & 0xFF), light.r),
                         modulate(static_cast<int>(texel >> 8 & 0xFF), light.g),
                         modulate(static_cast<int>(texel & 0xFF), light.b)}
@@ -160,12 +157,18 @@ struct RasterTriangle {
 namespace {
 
 using Triangle = RasterTriangle;
+
+bool sameShades(const Triangle& t) {
+    for (const int a : {kR, kG, kB})
+        if (t.corner[a][0] != t.corner[a][1] || t.corner[a][0] != t.corner[a][2]) return false;
+    return true;
+}
 using BandCounters = RasterCounters;
 
 constexpr double kSurelyBehind = 1.0 - 1e-5;
 
 // The fade step of a depth, in integers: floor(z / 12) = floor(floor(z) / 12) for z >= 0.
-int fadeStepOf(float z) {
+MORVATH_PIXEL_INLINE int fadeStepOf(float z) {
     if (!(z < 8192.0f)) return 255;
     return std::clamp(static_cast<int>(z) / 12 - 170, 0, 255);
 }
@@ -206,7 +209,7 @@ struct FillPixels {
         colourRow = colour + static_cast<std::size_t>(y) * stride;
         depthRow = depth + static_cast<std::size_t>(y) * stride;
     }
-    void operator()(int x, double q, double uw, double vw, double r, double g, double b) {
+    MORVATH_PIXEL_INLINE void operator()(int x, double q, double uw, double vw, double r, double g, double b) {
         if (!(q > 0)) return;
         // 1 / q < d means q d > 1; a pixel clearly behind skips the division, the rest is decided
         // exactly below.
@@ -278,7 +281,7 @@ struct BlendPixels {
         depthRow = target.depth + internalRow;
         worldRow = target.world + internalRow;
     }
-    void operator()(int x, double q, double uw, double vw, double r, double g, double b) {
+    MORVATH_PIXEL_INLINE void operator()(int x, double q, double uw, double vw, double r, double g, double b) {
         if (stampRow[x] == stamp) return;
         const int k = target.scale;
         if (!(q > 0)) return;
@@ -474,6 +477,13 @@ void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::sp
                 t.texture = item.texture.empty() ? nullptr : item.texture.data();
                 t.sequence = static_cast<std::uint32_t>(i);
                 t.kind = kind;
+                // Corners of one shade light every pixel alike: that shade becomes the flat light.
+                if ((kind & kPerVertex) != 0 && (kind & kUntextured) == 0 && sameShades(t)) {
+                    t.flatLight = static_cast<std::uint32_t>(channelOf(t.corner[kR][0])) |
+                                  static_cast<std::uint32_t>(channelOf(t.corner[kG][0])) << 8 |
+                                  static_cast<std::uint32_t>(channelOf(t.corner[kB][0])) << 16;
+                    t.kind = kind & ~static_cast<unsigned>(kPerVertex);
+                }
             }
         }
     });
@@ -695,6 +705,8 @@ void SoftwareRasteriser::composite(const SpriteLayer& layer, Canvas& target, boo
                     const std::uint32_t* world = colour_.data() + static_cast<std::size_t>(source) * internalWidth_;
                     if (sameSize) {
                         std::copy(world, world + target.width(), out);
+                    } else if (2 * internalWidth_ == target.width()) {
+                        for (int x = 0; x < internalWidth_; ++x) out[2 * x] = out[2 * x + 1] = world[x];
                     } else {
                         for (int x = 0; x < target.width(); ++x) out[x] = world[columnMap_[x]];
                     }

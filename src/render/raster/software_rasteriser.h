@@ -70,7 +70,13 @@ struct SpriteDraw {
 // The distance fade step at a depth: clamp(floor(z / 12) − 170, 0, 255).
 int fadeStep(double depth);
 // One 0x..RRGGBB colour faded by a step: each channel × (255 − step) >> 8; the top byte kept.
-std::uint32_t fadeColour(std::uint32_t colour, int step);
+inline std::uint32_t fadeColour(std::uint32_t colour, int step) {
+    const auto keep = static_cast<std::uint32_t>(255 - step);
+    const std::uint32_t r = ((colour >> 16 & 0xFF) * keep) >> 8;
+    const std::uint32_t g = ((colour >> 8 & 0xFF) * keep) >> 8;
+    const std::uint32_t b = ((colour & 0xFF) * keep) >> 8;
+    return (colour & 0xFF000000) | r << 16 | g << 8 | b;
+}
 // The 50 % blend of the translucent pass, made opaque.
 constexpr std::uint32_t halfBlend(std::uint32_t colour, std::uint32_t destination) {
     return (((colour & 0xFEFEFE) + (destination & 0xFEFEFE)) >> 1) | 0xFF000000;
