@@ -35,13 +35,10 @@ std::uint32_t placePartner(const GameFrame& frame, std::uint32_t frameCounter) {
     using AL = original::AnimationStateLayout;
     const std::uint32_t r = PartnerRecord::kAddress;
     for (std::uint32_t i = 0; i < EL::kSize; i += 4) image.write32(r + i, 0);
-    const auto x = static_cast<std::int16_t>(other.x);
-    const auto z = static_cast<std::int16_t>(other.y);
-    // The stored position has no height: the partner stands on the floor under it.
-    const std::int16_t floor = scene.grid.floorHeight(static_cast<std::uint32_t>(x + scene.player.offsetX),
-                                                      static_cast<std::uint32_t>(z + scene.player.offsetZ));
+    const std::int16_t x = other.x;
+    const std::int16_t z = other.z;
     image.write16(r + EL::kX, static_cast<std::uint16_t>(x));
-    image.write16(r + EL::kY, static_cast<std::uint16_t>(floor + PartnerRecord::kRaise));
+    image.write16(r + EL::kY, static_cast<std::uint16_t>(other.y + PartnerRecord::kRaise));
     image.write16(r + EL::kZ, static_cast<std::uint16_t>(z));
     image.write8(r + EL::kKind, PartnerRecord::kHandlerKind);
     image.write32(r + EL::kSequenceTable, PartnerRecord::kSequenceTable);
@@ -50,7 +47,7 @@ std::uint32_t placePartner(const GameFrame& frame, std::uint32_t frameCounter) {
 
     // Which of its eight views faces the eye.
     const double bearing = std::atan2(frame.camera.x - x, z - frame.camera.z) * 4096.0 / (2.0 * std::numbers::pi);
-    const std::int32_t d = ((other.view - static_cast<std::int32_t>(bearing)) % 4096 + 4096) % 4096;
+    const std::int32_t d = ((static_cast<std::int32_t>(other.yaw) - static_cast<std::int32_t>(bearing)) % 4096 + 4096) % 4096;
     const std::int32_t octant = ((d + 256) % 4096) >> 9;
     const bool mirrored = (d + 1792) % 4096 < 1536;
     if (mirrored) image.write8(r + EL::kAnimation + AL::kFlags, PartnerRecord::kMirrored);
@@ -69,7 +66,7 @@ void FrameComposer::addEnemies(GameFrame& frame) {
     list_.clear();
     if (scene.enemies) scene.enemies->activeEnemyList(list_);
     const CoopPlayerLocation& other = scene.coopPlayers[1 - (scene.coopLocalRole & 1)];
-    if (scene.coopSessionActive && other.inPlay) list_.push_back(placePartner(frame, frameCounter));
+    if (scene.coopSessionActive && other.present()) list_.push_back(placePartner(frame, frameCounter));
     if (!scene.enemies) return;
     KelvarinEnemies& enemies = *scene.enemies;
 

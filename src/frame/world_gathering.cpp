@@ -170,7 +170,7 @@ void appendExtermination(GameFrame& frame, FrameGeometry& geometry) {
     const double lockerLowerSize[3] = {400, 820, 320};
     const double lockerUpperSize[3] = {400, 400, 320};
 
-    for (const ExterminationPanel& panel : scene.exterminationPanels) {
+    for (const AccessPanel& panel : scene.accessPanels) {
         const CellPoint at = cellCentre(scene, panel.cellIndex);
         if (!at.valid) continue;
         const bool unlocked = panel.door < scene.logic.doorUnlocked.size() && scene.logic.doorUnlocked[panel.door];

@@ -609,15 +609,16 @@ TEST(FrameComposer, EnemiesStandWhereTheStepLeftThemUnlessInterpolating) {
 
     scene.coopSessionActive = true;
     scene.coopLocalRole = 0;
-    scene.coopPlayers[1].inPlay = true;
+    scene.coopPlayers[1].health = 50;
     scene.coopPlayers[1].x = -300;
-    scene.coopPlayers[1].y = 200;
+    scene.coopPlayers[1].y = 64;
+    scene.coopPlayers[1].z = 200;
     spriteLeft();
     const original::EnemyRecord partner(scene.image(), 0x31E200);
     EXPECT_EQ(partner.kind(), 14) << "a HANDLER";
     EXPECT_EQ(partner.x(), -300);
     EXPECT_EQ(partner.z(), 200);
-    EXPECT_EQ(partner.y(), 32) << "on the floor, 32 up";
+    EXPECT_EQ(partner.y(), 64 + 32);
     EXPECT_EQ(partner.animation().spriteScale(), 2304);
 }
 

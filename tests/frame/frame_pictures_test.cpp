@@ -11,6 +11,7 @@
 #include "fixtures/temp_root.h"
 #include "frame/frame_composer.h"
 #include "frame/frame_preview.h"
+#include "frame/game_frame_layers.h"
 #include "render/bmp_file.h"
 #include "render/gpu/gl_renderer_rig.h"
 
@@ -69,6 +70,42 @@ TEST(FramePictures, ThePreviewIsAn1100By700BmpOfTheLevel) {
         EXPECT_EQ(std::string(error.what()), "Cannot write " + blocked.string());
     }
     EXPECT_FALSE(std::filesystem::exists(blocked));
+}
+
+// The game's layers on the composer: the status panel over the world's bottom corners, the fade
+// darkening the picture, the brief in place of the room, and the menu from the program's painter.
+TEST(FramePictures, TheGameLayersPutTheHudOverTheWorld) {
+    fixtures::FrameRoom room;
+    Scene& scene = room.scene();
+    int menus = 0;
+    FrameComposer plain({}, 2);
+    FrameComposer game(gameFrameLayers([&](Scene&, Canvas&, int, int) { ++menus; }), 2);
+    Canvas world(640, 400), hud(640, 400);
+    plain.drawFrame(scene, world);
+    game.drawFrame(scene, hud);
+    const SpriteImage& panel = scene.weapons.composeStatusPanel();
+    ASSERT_FALSE(panel.empty());
+    int covered = 0;
+    for (int y = 300; y < 400; ++y)
+        for (int x = 0; x < 160; ++x) covered += hud.pixel(x, y) != world.pixel(x, y);
+    EXPECT_GT(covered, 500) << "the panel's left half in the bottom-left corner";
+    EXPECT_GT(scene.frameStatistics.panelPixels, 0u);
+    if (std::getenv("MORVATH_KEEP_PICTURES") != nullptr) fixtures::dumpPicture(hud, "frame-game-layers");
+
+    scene.exitFadeActive = true;
+    scene.exitFadeCounter = 15;  // black
+    game.drawFrame(scene, hud);
+    EXPECT_EQ(hud.pixel(320, 390) & 0xFFFFFF, 0u);
+    scene.exitFadeActive = false;
+
+    scene.mission.briefShowing = 1;
+    game.drawFrame(scene, hud);
+    EXPECT_NE(hud.pixel(320, 390), world.pixel(320, 390)) << "the brief stands in for the room";
+    scene.mission.briefShowing = 0;
+
+    scene.menu.menuOpen = true;
+    game.drawFrame(scene, hud);
+    EXPECT_EQ(menus, 1);
 }
 
 // The same room on both paths at 640 × 400: at most 2 % of the pixels may differ by more than 8

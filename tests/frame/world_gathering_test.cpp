@@ -268,7 +268,7 @@ TEST(WorldGathering, ExterminationPanelsAreBoxesWithASign) {
     scene.grid.height = 16;
     scene.gridCells[16 * 3 + 2].floor = 2;  // floor at 64
     scene.player.offsetX = scene.player.offsetZ = 4096;
-    scene.exterminationPanels = {{16 * 3 + 2, 0}, {16 * 3 + 2, 1}};
+    scene.accessPanels = {{16 * 3 + 2, 0}, {16 * 3 + 2, 1}};
     scene.logic.doorUnlocked = {false, true};
     const FrameGeometry& g = w.draw();
     ASSERT_EQ(g.faces.size(), 4u * 5u) << "two boxes of five faces for each panel";
