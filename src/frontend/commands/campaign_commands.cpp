@@ -56,7 +56,7 @@ std::optional<std::uint32_t> startingLevelOf(std::wstring_view text) {
 
 // The installed level of campaign mission `order`, by the image's mission tables.
 std::optional<std::filesystem::path> missionLevel(Scene& scene, const MenuCommandModes& modes, std::uint32_t order) {
-    return modes.installedLevelForMission(scene, missionLevelCode(scene.image(), order));
+    return modes.installedLevelForMission(scene, missionLevelCode(scene.image(), order, kMenuMissionNameLimit));
 }
 
 void giveAllWeapons(Scene& scene) {

@@ -20,7 +20,6 @@ namespace {
 constexpr std::uint32_t kObjectivesPerMission = 5;
 constexpr std::uint8_t kNoObjective = 255;
 constexpr std::uint32_t kBonusMissionCount = 8;
-constexpr std::uint32_t kMissionNameLimit = 100;
 constexpr std::uint8_t kSecretFound = 255;
 constexpr std::uint32_t kSecretTableSize = 256;
 constexpr std::uint32_t kFirstEnemyKind = 1;
@@ -70,11 +69,11 @@ std::string Mission::briefingStillName(const std::string& levelCode) {
     return "COLONY";
 }
 
-std::string missionTableName(original::PlayerControlMemory image, std::uint32_t order) {
+std::string missionTableName(original::PlayerControlMemory image, std::uint32_t order, std::uint32_t limit) {
     const std::uint32_t entry = image.read16(layout::kMissionOrder + 2 * order);
     std::uint32_t address = image.read32(layout::kMissionPaletteNames + 12 * entry);
     std::string name;
-    for (std::uint32_t i = 0; i < kMissionNameLimit; ++i, ++address) {
+    for (std::uint32_t i = 0; i < limit; ++i, ++address) {
         const char c = static_cast<char>(image.read8(address));
         if (c == '\0') break;
         name.push_back(c);
@@ -82,8 +81,8 @@ std::string missionTableName(original::PlayerControlMemory image, std::uint32_t 
     return name;
 }
 
-std::string missionLevelCode(original::PlayerControlMemory image, std::uint32_t order) {
-    const std::string name = missionTableName(image, order);
+std::string missionLevelCode(original::PlayerControlMemory image, std::uint32_t order, std::uint32_t nameLimit) {
+    const std::string name = missionTableName(image, order, nameLimit);
     const auto at = name.find("LEV");
     if (at == std::string::npos) return {};
     return name.substr(at + 3, 3);

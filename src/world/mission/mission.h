@@ -32,12 +32,20 @@ struct BriefingStill {
     std::vector<std::uint32_t> pixels;
 };
 
+// The world reads at most this many bytes of a mission's palette name; the menu's starting level
+// and passwords read fewer (kMenuMissionNameLimit).
+inline constexpr std::uint32_t kMissionNameLimit = 100;
+inline constexpr std::uint32_t kMenuMissionNameLimit = 80;
+
 // The palette name of campaign mission `order` (0..34) in the image's mission tables: the bytes up
-// to the first zero, at most 100.
-std::string missionTableName(original::PlayerControlMemory image, std::uint32_t order);
+// to the first zero, at most `limit`.
+std::string missionTableName(original::PlayerControlMemory image, std::uint32_t order,
+                             std::uint32_t limit = kMissionNameLimit);
 // The level code of campaign mission `order`: the three characters after the first "LEV" of its
-// palette name ("211" for "LEV211.PAL"), fewer when the name ends sooner, empty without "LEV".
-std::string missionLevelCode(original::PlayerControlMemory image, std::uint32_t order);
+// palette name ("211" for "LEV211.PAL") read up to `nameLimit` bytes, fewer when the name ends
+// sooner, empty without "LEV".
+std::string missionLevelCode(original::PlayerControlMemory image, std::uint32_t order,
+                             std::uint32_t nameLimit = kMissionNameLimit);
 
 class Mission {
 public:

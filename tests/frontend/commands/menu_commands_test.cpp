@@ -8,6 +8,7 @@
 #include "frontend/commands/command_rig.h"
 #include "fixtures/mission_image.h"
 #include "fixtures/sound_builder.h"
+#include "original/image/image_layout.h"
 #include "original/player/carried_loot.h"
 
 namespace morvath {
@@ -193,6 +194,56 @@ TEST(MenuCommands, ANewCampaignStartsOnTheFirstLevelOrTheCheatsStartingLevel) {
     CommandRig rig;
     rig.run(Code::NewCampaign);
     EXPECT_EQ(rig.scene.levelPath, rig.root.path() / "GameData/PS1/CD/SECT11/L111LEV.MAP");
+}
+
+// The starting level and a password look for "LEV" in the first 80 bytes of the mission's palette
+// name only; a name whose code lies further on names no installed level.
+TEST(MenuCommands, AMissionsLevelCodeIsReadFromTheFirstEightyBytesOfItsName) {
+    namespace layout = original::layout;
+    struct Case {
+        const char* name;
+        std::uint32_t at;  // where "LEV121.PAL" starts in mission 4's name
+        const char* level;
+    } cases[] = {
+        {"at the start", 0, "121"},
+        {"its code inside the 80 bytes", 70, "121"},
+        {"its code cut off at byte 80", 77, "111"},
+        {"past byte 80", 80, "111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRig rig;
+        rig.play("113");
+        const original::PlayerControlMemory image = rig.scene.image();
+        const std::uint32_t entry = image.read16(layout::kMissionOrder + 2 * 4);
+        const std::uint32_t name = image.read32(layout::kMissionPaletteNames + 12 * entry);
+        const std::string text = std::string(c.at, 'x') + "LEV121.PAL";
+        image.fill(name, static_cast<std::uint32_t>(text.size()) + 1, 0);
+        image.writeBytes(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+
+        Menu& menu = rig.scene.menu;
+        menu.cheatsUnlocked = true;
+        menu.startingLevel = 4;
+        rig.run(Code::NewCampaign);
+        EXPECT_EQ(rig.scene.levelPath, rig.level(c.level));
+
+        // A password of the same mission.
+        ProgressSnapshot password;
+        password.valid = true;
+        password.missionIndex = 4;
+        rig.host.modes.passwords[L"BCDF"] = password;
+        rig.play("113");
+        image.fill(name, static_cast<std::uint32_t>(text.size()) + 1, 0);
+        image.writeBytes(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        rig.pause("password");
+        menu.typedPassword = L"BCDF";
+        rig.run(Code::CheckPassword);
+        if (std::string(c.level) == "121") {
+            EXPECT_EQ(rig.scene.levelPath, rig.level("121"));
+        } else {
+            EXPECT_EQ(menu.statusText, L"menu command failed: Password level unavailable");
+        }
+    }
 }
 
 TEST(MenuCommands, CheatCodesAndTheStartingLevelCode) {
