@@ -1,4 +1,4 @@
-// The team score and its scoring events:
+// The team score, its scoring events and its text on the co-op screens:
 //
 //   event  score    counter  when
 //     0    +100     kills    an enemy (not an egg, a Queen or a colonist) killed by an explosive
@@ -11,6 +11,7 @@
 // After every change the score is clamped to 0..999,999,999.
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "coop/runtime/kelvarin_coop_runtime.h"
 
@@ -45,6 +46,12 @@ void addCoopScore(CoopScore& score, std::uint32_t player, std::uint32_t event) {
     }
     const std::int64_t before = std::clamp<std::int64_t>(score.score, 0, kMaxScore);  // no overflow from any start
     score.score = std::clamp<std::int64_t>(before + e.change, 0, kMaxScore);
+}
+
+std::wstring coopScoreText(const CoopScore& score) {
+    return L"TEAM SCORE: " + std::to_wstring(score.score) + L"\nHost kills: " + std::to_wstring(score.kills[0]) +
+           L"   Guest kills: " + std::to_wstring(score.kills[1]) + L"\nHost deaths: " +
+           std::to_wstring(score.deaths[0]) + L"   Guest deaths: " + std::to_wstring(score.deaths[1]);
 }
 
 }  // namespace morvath::coop

@@ -37,7 +37,12 @@ std::uint32_t totalLength(const std::vector<SavedRange>& ranges) {
 }  // namespace
 
 KelvarinCoopRuntime::KelvarinCoopRuntime(Scene& s, CoopRuntimePlatform platform)
-    : scene(&s), programFile(std::move(platform.programFile)) {
+    : scene(&s),
+      programFile(std::move(platform.programFile)),
+      clock_(platform.transport.clock),
+      clipboard_(platform.clipboard),
+      privacy_(std::move(platform.privacy)),
+      logSessionError_(std::move(platform.logSessionError)) {
     createCoopSession(session, platform.transport);
 }
 

@@ -12,9 +12,18 @@
 // both worlds, and the level ends only when both players reach the exit together. And it proves
 // that both installations run the same game data (coop_fingerprint.cpp).
 //
+// The session as the players see it (coop_session_flow.cpp): hosting and joining from the menu,
+// the lobby with its invitation on the clipboard, Ready and Start, the campaign from mission
+// "111" on or a Survival arena, the step from mission to mission, the results, the way back to
+// the lobby, leaving, and stopping with a reason that is logged. The main loop drives a session
+// through two calls (coop_message_pump.cpp): the message pump every pass, which verifies the peer
+// and takes its messages, and the frame step, which runs the session's own 1/30 s steps; on the
+// host each step is a host tick (coop_host_tick.cpp) that simulates both players on the one world.
+//
 // The program has one runtime around its one Scene; tests build their own. Main thread only.
-// Nothing here catches: image reads outside the image, broken lists and failed file reads throw
-// to the caller, which stops the session.
+// The players' swaps, the hooks and the steps do not catch: image reads outside the image, broken
+// lists and failed file reads throw to the pump, the frame step or the lobby action, and each of
+// those stops the session with the error's text. Stopping and leaving never throw.
 
 #include <array>
 #include <cstdint>
@@ -22,11 +31,15 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "coop/network/coop_session.h"
+#include "platform/diagnostics/privacy_filter.h"
+#include "platform/window/clipboard.h"
 #include "coop/runtime/coop_event.h"
 #include "coop/runtime/coop_player_state.h"
 #include "coop/runtime/player_input.h"
@@ -34,18 +47,33 @@
 
 namespace morvath::coop {
 
-// What the runtime uses of the system.
+// What the runtime uses of the system. The session's clock also times the guest's inputs.
 struct CoopRuntimePlatform {
     CoopTransportSetup transport;        // for its CoopSession
     std::filesystem::path programFile;   // the game program's own file, hashed into the fingerprint
+    plat::Clipboard* clipboard = nullptr;  // the invitation's way between players; none: always busy
+    plat::PrivacyFilter privacy{};         // what errors.log hides of the user's profile and name
+    // An "ERROR: " line in the session log; empty: the run's own session log.
+    std::function<void(std::string_view)> logSessionError{};
 };
 
 // The two players' loot blocks as beginLevel takes them: the host's 50 bytes, then the guest's.
 using CoopLevelLoot = std::array<std::uint8_t, 2 * original::CarriedLootLayout::kSize>;
 
-// Session states (the session flow moves between them).
+// Session states (the session flow moves between them; 5 is never used).
+inline constexpr std::uint32_t kCoopStateLobby = 0;      // no level runs (also before any session)
+inline constexpr std::uint32_t kCoopStateBrief = 1;      // a mission's brief waits for the host
 inline constexpr std::uint32_t kCoopStatePlaying = 2;
-inline constexpr std::uint32_t kCoopStateLevelEnd = 3;
+inline constexpr std::uint32_t kCoopStateLevelEnd = 3;   // the level-exit fade runs
+inline constexpr std::uint32_t kCoopStateResults = 4;    // a campaign mission's results
+inline constexpr std::uint32_t kCoopStateFinal = 6;      // "coop-results": campaign over or Survival won
+
+// The hello's protocol version, and the invitation's length in characters.
+inline constexpr std::uint32_t kCoopProtocolVersion = 2;
+inline constexpr std::size_t kCoopInvitationLength = 88;
+// The host's bucket of guest inputs: a burst of 64, refilled at 90 a second.
+inline constexpr double kInputBurst = 64.0;
+inline constexpr double kInputRefillPerMs = 0.09;
 
 // A player's ground distance to the other at which the exit still lets both leave.
 inline constexpr double kExtractionReach = 2048.0;
@@ -105,6 +133,54 @@ public:
     // active player when neither is present.
     std::uint32_t nearestPresentPlayer(std::int32_t x, std::int32_t z);
 
+    // --- the session flow (coop_session_flow.cpp) ---
+    // Menu commands 22..29 (host, join, start, ready, leave, copy and paste the invitation,
+    // continue): true for them, false at once for any other command. A failure stops the session.
+    bool lobbyAction(std::uint32_t command);
+    // The host's confirmation key in a loaded co-op mission: the first press reveals the brief,
+    // the second starts play.
+    void confirmStart();
+    // Ends the session with a reason: appended to errors.log, logged as a session error and shown
+    // in the main menu. Never throws; whatever fails on the way is logged and the stop goes on.
+    void stopSession(const std::string& reason) noexcept;
+    // Leaves the session: the transport ends, the co-op hooks go, the level is loaded again for
+    // solo play and the main menu opens. Never throws; a step that fails is logged and the rest
+    // still runs.
+    void leaveSession() noexcept;
+    // Starts campaign mission `code` for both players; a retry starts each from its loot at the
+    // mission's start, `skipLoot` from the campaign's starting equipment.
+    void startCoopLevel(const std::string& code, bool skipLoot, bool retry);
+    // Starts the Survival or Dirov'i Ravoder arena chosen in the menu.
+    void startSurvival();
+    // Ends the run and shows the lobby; the session and the peer's verification go on.
+    void returnToLobby();
+    // After a mission's results: the next mission, a retry, or the final results.
+    void advanceCampaign();
+
+    // --- message pump and frame step (coop_message_pump.cpp) ---
+    // Every main-loop pass: moves the transport, verifies the peer by its hello and handles its
+    // messages. Returns at once without a session.
+    void pumpMessages();
+    // Every pass while the session is active, in place of the loop's own steps: `dt` seconds
+    // passed (the loop caps it at 0.1), whether the game takes the player's controls, the move
+    // and strafe axes (-1..1), the run key and a throw press of this pass.
+    void frameStep(double dt, bool inputActive, double move, double strafe, bool run, bool throwPressed);
+
+    // --- host tick and player step (coop_host_tick.cpp) ---
+    // One host step of 1/30 s: both players, the shared world once, the enemies once, then
+    // deaths, respawns, the Survival rules and the level's end.
+    void hostTick(const PlayerInput& hostInput);
+    // One step of one player with its own input; `advanceWorld` also advances the shared world.
+    void playerStep(std::uint32_t player, const PlayerInput& input, bool advanceWorld);
+    // Puts a down player back on its feet beside the other one.
+    void respawnBesideTeammate(std::uint32_t player);
+
+    // --- the host snapshot (host_snapshot.cpp) ---
+    // Sends the host's state to the guest.
+    void sendSnapshot();
+    // Applies a snapshot from the host on the guest.
+    void applyHostSnapshot(std::span<const std::uint8_t> payload);
+
     // --- build fingerprint (coop_fingerprint.cpp) ---
     // The 64-bit content hash of the program file, the disc executable, every installed level
     // file and each Survival arena's level.txt and map, computed once and cached. Throws "Co-op
@@ -163,7 +239,38 @@ public:
     CoopSessionOwner session;
     std::uint32_t state = 0;  // session state 0..6
 
+    // The replay recorder's step and the end of its recording, which the program plugs in. Empty:
+    // no step is recorded, and the end finishes the Scene's replay file and drops its cues.
+    std::function<void()> recordReplayStep;
+    std::function<void()> finishReplayRecording;
+
 private:
+    // Session flow helpers.
+    void hostOrJoin(std::uint32_t command);
+    void startRun();
+    void copyInvitation();
+    void pasteInvitation();
+    void appendErrorsLog(const std::string& line) noexcept;
+    void forgetCopiedInvitation() noexcept;
+    void logError(std::string_view text) noexcept;
+    void finishReplay();
+    std::uint64_t now() const;
+    // Pump helpers.
+    void handleMessage(std::uint32_t kind, std::span<const std::uint8_t> payload);
+    void handleHello(std::span<const std::uint8_t> payload);
+    void handleGuestInput(std::span<const std::uint8_t> payload);
+    void handleReady(std::span<const std::uint8_t> payload);
+    // Host tick helpers.
+    void removeLostProjectileOwners();
+    bool threatNear(const CoopPlayerLocation& where);
+
+    const plat::MillisecondClock* clock_;
+    plat::Clipboard* clipboard_;
+    plat::PrivacyFilter privacy_;
+    std::function<void(std::string_view)> logSessionError_;
+    // The invitation this side put on the clipboard, cleared from it when the session ends.
+    std::u16string copiedInvitation_;
+
     // What the pickup hooks and the self-check run in each player's world.
     void coopSpawnPickupAction(std::uint32_t item, std::uint32_t amount1, std::uint32_t amount2, std::uint32_t cell,
                                std::uint32_t limit);
@@ -176,6 +283,7 @@ private:
     // Scratch lists, kept so that the swaps and hooks of a host step allocate nothing once warm.
     std::vector<std::uint32_t> pickupsBefore_, pickupsAfter_;
     std::vector<std::uint32_t> addressScratch_;  // enemies or pickups, filled and read in one go
+    std::vector<std::uint8_t> pickupKindsBefore_;  // a player step's pickups' item types, by pickupsBefore_
 };
 
 // Resets the co-op part of the Scene for a new level: co-op on, both locations at full health on
@@ -190,5 +298,27 @@ std::uint64_t hashInstalledFile(std::uint64_t hash, const std::filesystem::path&
 // Applies scoring event 0..5 for player 0 or 1 (table in coop_score.cpp); throws "Invalid co-op
 // scoring player" or "Invalid co-op scoring event".
 void addCoopScore(CoopScore& score, std::uint32_t player, std::uint32_t event);
+// The scoring events by name.
+inline constexpr std::uint32_t kScorePickupTaken = 3;
+inline constexpr std::uint32_t kScoreObjectivesMet = 4;
+inline constexpr std::uint32_t kScorePlayerDown = 5;
+
+// The header of the score text while a won Survival run's results are shown.
+inline constexpr const wchar_t* kCoopSurvivalVictory = L"Survival victory\n";
+
+// "TEAM SCORE: <score>\nHost kills: <k>   Guest kills: <k>\nHost deaths: <d>   Guest deaths: <d>".
+std::wstring coopScoreText(const CoopScore& score);
+
+// The installed level file of campaign mission `code`: the first of the Scene's installed levels
+// whose stem is "L<code>LEV"; throws "Co-op mission is not installed".
+std::filesystem::path resolveCoopMission(const Scene& scene, const std::string& code);
+
+// A narrow text for the screen: UTF-8 decoded, so a path or a peer's text outside ASCII shows as
+// itself (never as one character per byte).
+std::wstring widenText(std::string_view text);
+
+// The image addresses on the active projectile list, in list order; throws "Too many co-op
+// projectiles" past 256, which also stops a list that loops.
+std::vector<std::uint32_t> listCoopProjectiles(original::PlayerControlMemory image);
 
 }  // namespace morvath::coop
