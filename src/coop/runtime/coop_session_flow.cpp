@@ -284,7 +284,7 @@ void KelvarinCoopRuntime::appendErrorsLog(const std::string& line) noexcept {
     }
 }
 
-void KelvarinCoopRuntime::stopSession(const std::string& reason) noexcept {
+void KelvarinCoopRuntime::stopSession(std::string reason) noexcept {
     try {
         const std::string line = oneLine(reason);
         appendErrorsLog(line);

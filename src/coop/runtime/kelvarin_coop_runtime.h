@@ -142,7 +142,7 @@ public:
     void confirmStart();
     // Ends the session with a reason: appended to errors.log, logged as a session error and shown
     // in the main menu. Never throws; whatever fails on the way is logged and the stop goes on.
-    void stopSession(const std::string& reason) noexcept;
+    void stopSession(std::string reason) noexcept;
     // Leaves the session: the transport ends, the co-op hooks go, the level is loaded again for
     // solo play and the main menu opens. Never throws; a step that fails is logged and the rest
     // still runs.
