@@ -97,8 +97,9 @@ public:
     bool host() const { return role == Role::host; }
 
     // Host (22) or Join (23); the transport program connects as the started process and
-    // receives its start command.
+    // receives its start command. Again after a stop, a new session.
     void open() {
+        fromGame.clear();
         ASSERT_TRUE(runtime.lobbyAction(host() ? 22 : 23));
         ASSERT_TRUE(active()) << plat::toUtf8(scene.menu.statusText);
         transport = channels.connect({launcher.latest().processId, true});
