@@ -45,5 +45,11 @@ TEST(CoopScoreEvents, AnUnknownPlayerOrEventChangesNothing) {
     EXPECT_EQ(score, CoopScore{});
 }
 
+TEST(CoopScoreText, ShowsTheScoreThenEachPlayersKillsAndDeaths) {
+    EXPECT_EQ(coopScoreText(CoopScore{}), L"TEAM SCORE: 0\nHost kills: 0   Guest kills: 0\nHost deaths: 0   Guest deaths: 0");
+    EXPECT_EQ(coopScoreText(CoopScore{999'999'999, {12, 3}, {40, 41}, {1, 20}}),
+              L"TEAM SCORE: 999999999\nHost kills: 12   Guest kills: 3\nHost deaths: 1   Guest deaths: 20");
+}
+
 }  // namespace
 }  // namespace morvath::coop
