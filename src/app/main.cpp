@@ -8,18 +8,24 @@
 #include <system_error>
 #include <vector>
 
+#include "app/shell/coop_runtime_plugin.h"
 #include "app/startup/program.h"
 #include "app/window/device_gpu_renderer.h"
 #include "audio/kelvarin_audio.h"
+#include "coop/network/coop_session.h"
+#include "coop/runtime/kelvarin_coop_runtime.h"
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/diagnostics/session_log.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/video/gl_context.h"
 #include "platform/input/sdl_pad_source.h"
+#include "platform/net/private_channel.h"
 #include "platform/system/child_process.h"
 #include "platform/system/clock.h"
+#include "platform/system/identity.h"
 #include "platform/system/local_time.h"
 #include "platform/system/process.h"
+#include "platform/window/clipboard.h"
 #include "platform/window/message_box.h"
 #include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_window.h"
@@ -68,6 +74,19 @@ int main(int argc, char** argv) {
     scenePlatform.clock = ticks;
     Scene scene(std::move(scenePlatform));
 
+    // Co-op: the transport program beside the game, the desktop's clipboard for the invitation.
+    plat::HostPrivateChannels coopChannels;
+    plat::HostChildLauncher coopTransports;
+    const std::unique_ptr<plat::Clipboard> clipboard = plat::makeSdlClipboard();
+    const plat::HostIdentity identity;
+    coop::CoopRuntimePlatform coopPlatform;
+    coopPlatform.transport = {&coopChannels, &coopTransports, ticks.get(), coop::defaultCoopTransportProgram()};
+    coopPlatform.programFile = plat::executablePath();
+    coopPlatform.clipboard = clipboard.get();
+    coopPlatform.privacy = plat::PrivacyFilter(identity.profileFolder().value_or(""), identity.userName().value_or(""));
+    coop::KelvarinCoopRuntime coopRuntime(scene, std::move(coopPlatform));
+    app::CoopRuntimePlugin coopPlugin(coopRuntime);
+
     app::ProgramPlatform platform{
         .arguments = std::vector<std::string>(argv, argv + argc),
         .programPath = plat::executablePath(),
@@ -85,6 +104,7 @@ int main(int argc, char** argv) {
         .simulateAbort = [] { std::abort(); },
     };
     app::ProgramParts parts;
+    parts.coop = &coopPlugin;
     parts.makeAudioEngine = [] { return std::make_unique<KelvarinAudio>(plat::makeSdlAudioDevice()); };
     parts.makeGpuRenderer = [&window] {
         return std::make_unique<app::DeviceGpuRenderer>(

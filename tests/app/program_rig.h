@@ -200,7 +200,7 @@ struct ProgramRig {
                                    .error = [this](std::string_view text) { log.logSessionError(text); }});
             };
         }
-        parts.coop = &coop;
+        parts.coop = coopPlugin ? coopPlugin : &coop;
         parts.replays = &replays;
         parts.progress = &progress;
         parts.selfChecks = &selfChecks;
@@ -255,6 +255,7 @@ struct ProgramRig {
     bool recordingGpu = false;
     gpu::RecordingDevice* gpuDevice = nullptr;
     RecordingCoop coop;
+    CoopPlugin* coopPlugin = nullptr;  // set: the program gets this one in place of `coop`
     RecordingReplays replays{calls};
     RecordingProgress progress;
     RecordingSelfChecks selfChecks;
