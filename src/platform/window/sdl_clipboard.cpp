@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <optional>
+
 #include "platform/system/sdl_subsystem.h"
 #include "platform/system/utf8.h"
 #include "platform/window/clipboard.h"
@@ -12,11 +14,11 @@ public:
     bool writeText(std::u16string_view text) override {
         // SDL takes a C string: the text ends at its first zero unit.
         const std::u16string_view kept = text.substr(0, text.find(u'\0'));
-        return video_.started() && SDL_SetClipboardText(toUtf8(kept).c_str()) == 0;
+        return video() && SDL_SetClipboardText(toUtf8(kept).c_str()) == 0;
     }
 
     ClipboardText readText() override {
-        if (!video_.started()) return {true, std::nullopt};
+        if (!video()) return {true, std::nullopt};
         if (SDL_HasClipboardText() != SDL_TRUE) return {};
         char* text = SDL_GetClipboardText();
         if (text == nullptr) return {true, std::nullopt};
@@ -25,10 +27,16 @@ public:
         return read;
     }
 
-    bool clear() override { return video_.started() && SDL_SetClipboardText("") == 0; }
+    bool clear() override { return video() && SDL_SetClipboardText("") == 0; }
 
 private:
-    SdlSubsystem video_{SdlPart::Video};
+    // SDL's video part is taken on the first use: a game that never copies never holds it.
+    bool video() {
+        if (!video_) video_.emplace(SdlPart::Video);
+        return video_->started();
+    }
+
+    std::optional<SdlSubsystem> video_;
 };
 
 }  // namespace
