@@ -31,12 +31,6 @@ constexpr std::uint8_t kColonistKind = 10;
 constexpr std::size_t kMaxProjectiles = 256;
 constexpr std::uint8_t kIdentityTagItem = 15;
 
-constexpr std::uint32_t kFireButton = 1;
-constexpr std::uint32_t kThrowButton = 2;
-constexpr std::uint32_t kUseButton = 4;
-constexpr std::uint32_t kRunButton = 8;
-constexpr double kAxisScale = 1000.0;
-
 constexpr std::int16_t kRespawnHealth = 100;
 constexpr std::uint16_t kRespawnProtectionSteps = 90;
 constexpr std::uint32_t kRespawnMessageFrames = 90;
@@ -260,7 +254,7 @@ void KelvarinCoopRuntime::playerStep(std::uint32_t player, const PlayerInput& in
         } scope{sc};
         sc.playerStepHook = reactivateStepPlayer(player);
         sc.coopPlayerStepInProgress = true;
-        sc.tick(input.move / kAxisScale, input.strafe / kAxisScale, (input.buttons & kRunButton) != 0);
+        sc.tick(input.move / double{kAxisUnits}, input.strafe / double{kAxisUnits}, (input.buttons & kRunButton) != 0);
     }
     stashPlayer();
     activatePlayer(player);  // the hooks may have left the other player active

@@ -29,18 +29,11 @@ constexpr double kSnapshotSeconds = 1.0 / 15.0;
 constexpr double kLongestPass = 0.1;  // a stalled program does not try to catch up
 
 // The bounds of a guest's input.
-constexpr std::int16_t kAxisLimit = 1000;
+constexpr std::int16_t kAxisLimit = kAxisUnits;
 constexpr std::uint32_t kYawLimit = 4095;
 constexpr std::int32_t kPitchLimit = 910;
 constexpr std::uint32_t kButtonsLimit = 15;
 constexpr std::uint32_t kWeaponLimit = 4;
-
-constexpr std::uint32_t kFireButton = 1;
-constexpr std::uint32_t kThrowButton = 2;
-constexpr std::uint32_t kUseButton = 4;
-constexpr std::uint32_t kRunButton = 8;
-// Throw and use are presses: they stay until one step has used them.
-constexpr std::uint32_t kPressButtons = kThrowButton | kUseButton;
 
 constexpr const wchar_t* kTeammateConnected = L"\nTeammate connected. Choose Ready on guest, then Start on host.";
 constexpr const wchar_t* kDirectPlayHint =

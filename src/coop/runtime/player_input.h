@@ -17,6 +17,15 @@ struct PlayerInput {
 
     bool operator==(const PlayerInput&) const = default;
 };
+// The buttons' bits. Throw and use are presses: the host keeps them until one step has used them.
+inline constexpr std::uint32_t kFireButton = 1;
+inline constexpr std::uint32_t kThrowButton = 2;
+inline constexpr std::uint32_t kUseButton = 4;
+inline constexpr std::uint32_t kRunButton = 8;
+inline constexpr std::uint32_t kPressButtons = kThrowButton | kUseButton;
+// The move and strafe axes travel as thousandths.
+inline constexpr std::int16_t kAxisUnits = 1000;
+
 static_assert(sizeof(PlayerInput) == 24 && offsetof(PlayerInput, yaw) == 8 && offsetof(PlayerInput, weapon) == 20);
 
 }  // namespace morvath::coop
