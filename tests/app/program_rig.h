@@ -60,7 +60,10 @@ public:
         return initWorks_;
     }
     std::vector<std::uint32_t> msaaChoices() const override { return {0, 2, 4}; }
-    std::uint32_t chooseMsaa(std::uint32_t wanted) override { return wanted > 4 ? 4 : wanted; }
+    std::uint32_t chooseMsaa(std::uint32_t wanted) override {
+        calls_.push_back("chooseMsaa " + std::to_string(wanted));
+        return wanted > 4 ? 4 : wanted;
+    }
     void setTextureFiltering(std::uint32_t filtering) override {
         calls_.push_back("setTextureFiltering " + std::to_string(filtering));
     }

@@ -24,9 +24,9 @@ bool ProgramMenuHost::openFolder(const std::filesystem::path& folder) {
 void ProgramMenuHost::applyRendererSettings(Menu& menu) {
     if (gpu_ == nullptr) return;
     gpu_->setVsync(menu.vsync);
-    gpu_->setTextureFiltering(menu.textureFiltering);
     menu.msaaChoices = gpu_->msaaChoices();
     menu.msaa = gpu_->chooseMsaa(menu.msaa);
+    gpu_->setTextureFiltering(menu.textureFiltering);
 }
 
 void ProgramMenuHost::logSessionError(std::string_view text) {

@@ -37,7 +37,7 @@ TEST(MenuCommandHost, TheRendererFollowsTheSettingsWhenThereIsOne) {
     FakeGpuRenderer gpu(rig.calls, true);
     rig.host.setGpuRenderer(&gpu);
     rig.host.applyRendererSettings(menu);
-    EXPECT_EQ(rig.calls, (CallLog{"setVsync on", "setTextureFiltering 1"}));
+    EXPECT_EQ(rig.calls, (CallLog{"setVsync on", "chooseMsaa 8", "setTextureFiltering 1"})) << "filtering last";
     EXPECT_EQ(menu.msaaChoices, (std::vector<std::uint32_t>{0, 2, 4}));
     EXPECT_EQ(menu.msaa, 4u);
     rig.host.setGpuRenderer(nullptr);
