@@ -303,8 +303,8 @@ void MainWindow::playKeyDown(std::uint32_t vk, bool first) {
         scene_.exterminationStage == 0 && !scene_.installedLevels.empty()) {
         const auto& levels = scene_.installedLevels;
         const auto count = static_cast<std::int64_t>(levels.size());
-        const auto at = std::find(levels.begin(), levels.end(), scene_.levelPath);
-        const std::int64_t current = at == levels.end() ? -1 : at - levels.begin();
+        // The load's level index: a level outside the list counts as its first entry.
+        const std::int64_t current = scene_.levelIndex >= 0 && scene_.levelIndex < count ? scene_.levelIndex : 0;
         std::int64_t next = vk == vk::kPageDown ? current + 1 : current - 1;
         next = ((next % count) + count) % count;
         scene_.levelPath = levels[static_cast<std::size_t>(next)];

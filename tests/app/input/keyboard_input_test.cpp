@@ -323,6 +323,24 @@ TEST(KeyboardInput, PageDownAndPageUpStepThroughTheInstalledLevelsWrapping) {
     EXPECT_EQ(scene.levelPath, scene.installedLevels[1]) << "not during a Survival run";
 }
 
+// A level that is not in the list counts as its first entry: Page Up wraps to the last, Page Down
+// goes to the second.
+TEST(KeyboardInput, PageKeysFromALevelOutsideTheListStartAtTheFirstEntry) {
+    LoadedShellRig rig;
+    Scene& scene = rig.scene;
+    const std::vector<std::filesystem::path> levels = {fixtures::gameLevelPath(rig.root, "113"),
+                                                       fixtures::gameLevelPath(rig.root, "121"),
+                                                       fixtures::gameLevelPath(rig.root, "111")};
+    for (const std::uint32_t key : {vk::kPageUp, vk::kPageDown}) {
+        scene.installedLevels = {levels[0], levels[1]};
+        scene.levelPath = levels[2];
+        scene.load(false);
+        ASSERT_EQ(scene.levelIndex, 0);
+        rig.press(key);
+        EXPECT_EQ(scene.levelPath, levels[1]) << key;
+    }
+}
+
 TEST(KeyboardInput, CharactersGoToAnOpenMenuOnly) {
     ShellRig rig;
     rig.send(plat::Event::character(u'a'));
