@@ -25,6 +25,8 @@
 namespace morvath {
 
 struct Menu;
+struct LevelPack;
+class MenuPageTexts;
 
 // A screen's name, compared exactly ("main", "options", "pause", "results", ...). A name no
 // screen knows shows a single "Back" row.
@@ -75,6 +77,12 @@ struct MenuServices {
     std::function<void(const Menu&)> saveSettings;
     // The recorded Survival runs, in file order, from the game modes. Empty: no runs are listed.
     std::function<std::vector<SurvivalRun>(const Menu&)> readSurvivalHistory;
+    // Reads an arena folder's level.txt into `pack` (false when it is missing or invalid): the
+    // game modes' reader, for the Survival arena preview. Empty: no arena can be previewed.
+    std::function<bool(const std::filesystem::path& folder, LevelPack& pack)> loadLevelPack;
+    // The statistics pages' texts the game modes make (scene/menu_page_texts.h); not owned. Null:
+    // the pages show what the menu holds, without titles, points or run summaries.
+    const MenuPageTexts* pageTexts = nullptr;
 };
 
 struct Menu : MenuSettings {
@@ -161,12 +169,27 @@ struct Menu : MenuSettings {
     std::uint32_t selectedRow = 0;  // on "credits" the scroll offset in rows
     ScreenId screen = "main";
 
+    // The automap copy: the level grid as the last capture saw it, shown on "map", "mission" and
+    // the pause screen's Mission row. Cells are flags (frontend/painter/automap.h), grid row 0
+    // first; without the Auto Mapper the size is 0 and there are no cells.
+    std::uint32_t automapWidth = 0;
+    std::uint32_t automapHeight = 0;
+    std::uint32_t automapPlayerX = 0;  // the player's column and grid row
+    std::uint32_t automapPlayerY = 0;
+    std::uint32_t automapAngle = 0;    // the player's yaw, 4096 to a turn
+    bool automapValid = false;         // the Auto Mapper was carried at the capture
+    std::vector<std::uint8_t> automapCells;
+
     std::filesystem::path userRoot;  // decompilation/user/... lies below it
     std::filesystem::path dataRoot;  // the installation root, holding GameData
     BitmapFont menuFont;
     InventoryModels inventoryModels;
     std::array<MenuPicture, 2> menuPictures;  // 0 behind "main", 1 behind the other screens
     MenuPicture menuBackdrop;                 // darkened, behind the result pages
+    // The Survival arena previews by arena: a cache the painter fills the first time it shows an
+    // arena, hence mutable. Width 0: not built yet; width 1 without pixels: the build failed and
+    // is not tried again.
+    mutable std::array<MenuPicture, 3> arenaPreviews;
 
     std::int32_t keyRebindAction = -1;  // the KeyAction waiting for a key, -1 none
     std::vector<ScreenEntry> screenStack;  // the screens below the current one, last pushed on top

@@ -7,8 +7,8 @@
 #include "frontend/commands/campaign_commands.h"
 #include "frontend/input/menu_keys.h"
 #include "frontend/menu_navigation.h"
+#include "frontend/wide_text.h"
 #include "original/player/carried_loot.h"
-#include "platform/system/utf8.h"
 
 namespace morvath {
 
@@ -29,22 +29,6 @@ bool refusedInCoop(MenuCommand command) {
 
 bool exterminationUnlocked(const Menu& menu) {
     return menu.marrowfenPlaytest || menu.achievements.isUnlocked(kMarrowfenAchievement);
-}
-
-// UTF-8 to wide text: exception messages carry paths in the program's UTF-8.
-std::wstring widened(std::string_view text) {
-    const std::u16string units = plat::toUtf16(text);
-    std::wstring wide;
-    wide.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char32_t unit = units[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size()) {
-            wide.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00)));
-        } else {
-            wide.push_back(static_cast<wchar_t>(unit));
-        }
-    }
-    return wide;
 }
 
 void selectWeapon(Scene& scene, std::uint32_t weapon) {
@@ -236,7 +220,7 @@ void runMenuCommand(Scene& scene, MenuCommandHost& host, MenuCommand command) {
             openMain(menu, false);
             menu.difficultyLocked = false;
         }
-        menu.statusText = widened(text);
+        menu.statusText = widenUtf8(text);
         menu.menuOpen = true;
     }
 }
