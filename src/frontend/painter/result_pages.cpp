@@ -57,22 +57,16 @@ void centredLine(const Menu& menu, Canvas& canvas, const Page& page, std::wstrin
     menu.menuFont.drawLine(canvas, text, x, page.y(designY), page.t, colour);
 }
 
-void pageEntries(const Menu& menu, Canvas& canvas, const Page& page, const std::vector<std::wstring>& entries,
-                 int firstY) {
+void appendEntries(std::vector<PageLine>& lines, const Menu& menu, const std::vector<std::wstring>& entries,
+                   int firstY) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Rgb colour = i == menu.selectedRow ? kWhite : kPageGreen;
-        centredLine(menu, canvas, page, entries[i], firstY + 20 * static_cast<int>(std::min<std::size_t>(i, 1'000'000)),
-                    colour);
+        lines.push_back({entries[i], firstY + 20 * static_cast<int>(std::min<std::size_t>(i, 1'000'000)),
+                         i == menu.selectedRow ? kWhite : kPageGreen});
     }
 }
 
-void passwordPage(const Menu& menu, Canvas& canvas, const Page& page, const std::vector<std::wstring>& entries) {
-    centredLine(menu, canvas, page, L"ENTER PASSWORD", 35, kPageGreen);
-    const std::wstring& typed = menu.typedPassword;
-    centredLine(menu, canvas, page, std::wstring_view(typed).substr(0, kPasswordLine), 75, kPageGreen);
-    if (typed.size() > kPasswordLine) centredLine(menu, canvas, page, std::wstring_view(typed).substr(kPasswordLine), 95, kPageGreen);
-    centredLine(menu, canvas, page, menu.statusText, 120, kPasswordError);
-    pageEntries(menu, canvas, page, entries, 155);
+void drawPageLines(const Menu& menu, Canvas& canvas, const Page& page, const std::vector<PageLine>& lines) {
+    for (const PageLine& line : lines) centredLine(menu, canvas, page, line.text, line.designY, line.colour);
 }
 
 void resultsPage(const Menu& menu, Canvas& canvas, const Page& page) {
@@ -96,23 +90,6 @@ void resultsPage(const Menu& menu, Canvas& canvas, const Page& page) {
     }
 }
 
-void assessmentPage(const Menu& menu, Canvas& canvas, const Page& page, const std::vector<std::wstring>& entries) {
-    const bool showPassword = menu.missionPassed && !menu.levelPassword.empty();
-    const wchar_t* title = !menu.missionPassed ? L"MISSION FAILED" : (showPassword ? L"LEVEL PASSWORD" : L"MISSION COMPLETE");
-    centredLine(menu, canvas, page, title, 49, kPageGreen);
-    if (showPassword) {
-        const std::wstring_view password = menu.levelPassword;
-        centredLine(menu, canvas, page, password.substr(0, kPasswordLine), 79, kPageGreen);
-        if (password.size() >= kPasswordLine)
-            centredLine(menu, canvas, page, password.substr(kPasswordLine, kPasswordLine), 99, kPageGreen);
-    } else {
-        centredLine(menu, canvas, page, L"Mission: " + percent(menu.results[2]), 80,
-                    menu.missionPassed ? kPageGreen : kPageRed);
-        if (!menu.missionPassed) centredLine(menu, canvas, page, L"Required: " + percent(menu.passThreshold), 99, kPageRed);
-    }
-    pageEntries(menu, canvas, page, entries, 145);
-}
-
 void drawModel(const Menu& menu, Canvas& canvas, std::uint32_t id, bool optionSet, int x, int y, int width, int height) {
     menu.inventoryModels.draw(canvas, id, optionSet, x, y, width, height, static_cast<double>(nowMs(menu)) / 1000.0);
 }
@@ -123,14 +100,11 @@ void pausePanel(const Menu& menu, Canvas& canvas, int x0, int panelWidth, int m,
     const BitmapFont& font = menu.menuFont;
     switch (panel.kind) {
         case PauseRowPanel::Weapon: {
-            const std::uint32_t k = panel.weapon;
             drawModel(menu, canvas, panel.bigModel, false, x0, m, panelWidth, trunc(h * 0.48));
             drawModel(menu, canvas, panel.smallModel, false, x0, trunc(h * 0.51), panelWidth, trunc(h * 0.25));
-            const wchar_t* state = k == menu.selectedWeapon ? L"Selected" : (menu.weaponOwned[k] ? L"Available" : L"Not available");
-            font.drawLine(canvas, state, x0, trunc(h * 0.8), s, kPauseSelectedText);
-            std::wstring ammunition = L"Ammunition " + std::to_wstring(menu.weaponAmmo[k]);
-            if (menu.weaponClips[k] != 0) ammunition += L"   Clips " + std::to_wstring(menu.weaponClips[k]);
-            font.drawLine(canvas, ammunition, x0, trunc(h * 0.86), s, kPauseText);
+            const PauseWeaponText text = pauseWeaponText(menu, panel.weapon);
+            font.drawLine(canvas, text.state, x0, trunc(h * 0.8), s, kPauseSelectedText);
+            font.drawLine(canvas, text.ammunition, x0, trunc(h * 0.86), s, kPauseText);
             break;
         }
         case PauseRowPanel::Batteries:
@@ -152,6 +126,40 @@ void pausePanel(const Menu& menu, Canvas& canvas, int x0, int panelWidth, int m,
 }
 
 }  // namespace
+
+std::vector<PageLine> passwordPageLines(const Menu& menu, const std::vector<std::wstring>& entries) {
+    const std::wstring& typed = menu.typedPassword;
+    std::vector<PageLine> lines = {{L"ENTER PASSWORD", 35, kPageGreen}, {typed.substr(0, kPasswordLine), 75, kPageGreen}};
+    if (typed.size() > kPasswordLine) lines.push_back({typed.substr(kPasswordLine), 95, kPageGreen});
+    if (!menu.statusText.empty()) lines.push_back({menu.statusText, 120, kPasswordError});
+    appendEntries(lines, menu, entries, 155);
+    return lines;
+}
+
+std::vector<PageLine> assessmentPageLines(const Menu& menu, const std::vector<std::wstring>& entries) {
+    const bool showPassword = menu.missionPassed && !menu.levelPassword.empty();
+    const wchar_t* title = !menu.missionPassed ? L"MISSION FAILED" : (showPassword ? L"LEVEL PASSWORD" : L"MISSION COMPLETE");
+    std::vector<PageLine> lines = {{title, 49, kPageGreen}};
+    if (showPassword) {
+        const std::wstring& password = menu.levelPassword;
+        lines.push_back({password.substr(0, kPasswordLine), 79, kPageGreen});
+        if (password.size() >= kPasswordLine) lines.push_back({password.substr(kPasswordLine, kPasswordLine), 99, kPageGreen});
+    } else {
+        lines.push_back({L"Mission: " + percent(menu.results[2]), 80, menu.missionPassed ? kPageGreen : kPageRed});
+        if (!menu.missionPassed) lines.push_back({L"Required: " + percent(menu.passThreshold), 99, kPageRed});
+    }
+    appendEntries(lines, menu, entries, 145);
+    return lines;
+}
+
+PauseWeaponText pauseWeaponText(const Menu& menu, std::uint32_t weapon) {
+    const std::size_t k = std::min<std::size_t>(weapon, menu.weaponAmmo.size() - 1);
+    PauseWeaponText text;
+    text.state = k == menu.selectedWeapon ? L"Selected" : (menu.weaponOwned[k] ? L"Available" : L"Not available");
+    text.ammunition = L"Ammunition " + std::to_wstring(menu.weaponAmmo[k]);
+    if (menu.weaponClips[k] != 0) text.ammunition += L"   Clips " + std::to_wstring(menu.weaponClips[k]);
+    return text;
+}
 
 PauseRowPanel pauseRowPanel(std::uint32_t row) {
     // Rows 0..4 list the weapons in the order the pause menu names them.
@@ -208,9 +216,9 @@ void drawPausePage(const Menu& menu, Canvas& canvas, const std::vector<std::wstr
         const bool selected = i == menu.selectedRow;
         const int y = trunc(m + static_cast<double>(i) * pitch);
         canvas.fillRect({m, y, m + listWidth, y + pitch - 2}, selected ? kPauseSelectedFill : kPauseFill);
-        const PauseRowPanel row = pauseRowPanel(static_cast<std::uint32_t>(std::min<std::size_t>(i, kPauseWeaponRows)));
         Rgb colour = selected ? kPauseSelectedText : kPauseText;
-        if (row.kind == PauseRowPanel::Weapon && row.weapon == menu.selectedWeapon) colour = kWeaponInHand;
+        if (i < kPauseWeaponRows && pauseRowPanel(static_cast<std::uint32_t>(i)).weapon == menu.selectedWeapon)
+            colour = kWeaponInHand;
         menu.menuFont.drawLine(canvas, entries[i], m + trunc(s * 4), y + 2, s, colour);
     }
     const int x0 = m + listWidth + trunc(s * 15);
@@ -237,11 +245,11 @@ void drawResultPage(const Menu& menu, Canvas& canvas, const std::vector<std::wst
     }
     const bool password = menu.screen == "password";
     if (password) {
-        passwordPage(menu, canvas, page, entries);
+        drawPageLines(menu, canvas, page, passwordPageLines(menu, entries));
     } else if (menu.screen == "results") {
         resultsPage(menu, canvas, page);
     } else {
-        assessmentPage(menu, canvas, page, entries);
+        drawPageLines(menu, canvas, page, assessmentPageLines(menu, entries));
     }
     if (!(password && !menu.statusText.empty()))
         drawFooter(menu, canvas, menu.statusText.empty() ? helpText : menu.statusText, w, h);

@@ -22,6 +22,25 @@ struct PauseRowPanel {
 };
 PauseRowPanel pauseRowPanel(std::uint32_t row);
 
+// The two lines under a weapon's models: "Selected", "Available" or "Not available", and its
+// ammunition with its clips when it has any.
+struct PauseWeaponText {
+    std::wstring state;
+    std::wstring ammunition;
+    friend bool operator==(const PauseWeaponText&, const PauseWeaponText&) = default;
+};
+PauseWeaponText pauseWeaponText(const Menu& menu, std::uint32_t weapon);
+
+// A centred line of "password" or "assessment", at its row of the 320 x 240 page.
+struct PageLine {
+    std::wstring text;
+    int designY = 0;
+    Rgb colour;
+    friend bool operator==(const PageLine&, const PageLine&) = default;
+};
+std::vector<PageLine> passwordPageLines(const Menu& menu, const std::vector<std::wstring>& entries);
+std::vector<PageLine> assessmentPageLines(const Menu& menu, const std::vector<std::wstring>& entries);
+
 void drawPausePage(const Menu& menu, Canvas& canvas, const std::vector<std::wstring>& entries,
                    const std::wstring& helpText);
 
