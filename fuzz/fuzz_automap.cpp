@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t table = static_cast<std::uint32_t>(kImageSize) - 0x10000 + in.next(2) * 2;
     image.write32(layout::kGridCellTable, table);
     if (in.next(1) & 1) morvath::original::CarriedLoot(image).setFlags(morvath::original::CarriedLootLayout::kAutoMapper);
-    if (table < kImageSize) std::memcpy(bytes.data() + table, cells.data(), std::min(cells.size(), kImageSize - table));
+    if (table < kImageSize && !cells.empty()) std::memcpy(bytes.data() + table, cells.data(), std::min(cells.size(), kImageSize - table));
     const std::uint32_t playerCell = in.next(2);
     const std::uint32_t yaw = in.next(2);
     morvath::KelvarinDoor door;

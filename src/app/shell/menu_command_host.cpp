@@ -8,18 +8,13 @@ namespace morvath::app {
 
 ProgramMenuHost::ProgramMenuHost(CoopPlugin& coop, ReplayPlugin& replays, plat::ChildLauncher* desktop,
                                  std::function<void(std::string_view)> sessionError)
-    : coop_(coop), replays_(replays), desktop_(desktop), sessionError_(std::move(sessionError)) {}
+    : coop_(coop), replays_(replays), sessionError_(std::move(sessionError)) {
+    if (desktop != nullptr) folders_.emplace(*desktop, kOpenFolderProgram);
+}
 
 MenuCommandModes& ProgramMenuHost::gameModes() { return gameModeCommands(); }
 
-bool ProgramMenuHost::openFolder(const std::filesystem::path& folder) {
-    if (desktop_ == nullptr) return false;
-    // The file manager stays open after the game ends.
-    plat::ChildOptions options;
-    options.outlivesOwner = true;
-    const std::string argument = folder.string();
-    return desktop_->start(kOpenFolderProgram, std::span(&argument, 1), options) != nullptr;
-}
+bool ProgramMenuHost::openFolder(const std::filesystem::path& folder) { return folders_ && folders_->openFolder(folder); }
 
 void ProgramMenuHost::applyRendererSettings(Menu& menu) {
     if (gpu_ == nullptr) return;

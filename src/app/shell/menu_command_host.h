@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "app/program_plugins.h"
@@ -12,6 +13,7 @@
 #include "app/window/main_window.h"
 #include "frontend/commands/menu_command_host.h"
 #include "platform/system/child_process.h"
+#include "platform/system/folder_opener.h"
 
 namespace morvath::app {
 
@@ -47,7 +49,7 @@ private:
 
     CoopPlugin& coop_;
     ReplayPlugin& replays_;
-    plat::ChildLauncher* desktop_;
+    std::optional<plat::DesktopFolderOpener> folders_;  // none without a desktop
     std::function<void(std::string_view)> sessionError_;
     MainWindow* window_ = nullptr;
     GpuRenderer* gpu_ = nullptr;

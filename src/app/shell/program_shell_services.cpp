@@ -4,6 +4,7 @@
 #include "frontend/commands/menu_commands.h"
 #include "frontend/input/menu_keys.h"
 #include "frontend/input/menu_pointer.h"
+#include "frontend/painter/automap.h"
 
 namespace morvath::app {
 
@@ -26,6 +27,12 @@ MenuCommand ProgramShellServices::menuClick(std::int32_t x, std::int32_t y, std:
 void ProgramShellServices::menuAssignPadButton(std::uint32_t code) { assignPadButton(scene_.menu, code); }
 
 void ProgramShellServices::runMenuCommand(MenuCommand command) { morvath::runMenuCommand(scene_, commands_, command); }
+
+void ProgramShellServices::toggleAutomap() {
+    if (MenuCommandWindow* window = commands_.window()) morvath::toggleAutomap(scene_, *window);
+}
+
+void ProgramShellServices::captureAutomap() { morvath::captureAutomap(scene_); }
 
 void ProgramShellServices::capturePhoto() {
     const plat::ScreenSize client = platform_.window.clientSize();

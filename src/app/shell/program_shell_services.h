@@ -35,6 +35,8 @@ public:
     MenuCommand menuClick(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
     void menuAssignPadButton(std::uint32_t code) override;
     void runMenuCommand(MenuCommand command) override;
+    void toggleAutomap() override;
+    void captureAutomap() override;
     void capturePhoto() override;
     void endReplayPlayback() override { replays_.endPlayback(); }
     void confirmCoopStart() override { coop_.confirmStart(); }

@@ -5,6 +5,7 @@
 
 #include "app/program_rig.h"
 #include "app/shell/menu_command_host.h"
+#include "fixtures/temp_root.h"
 #include "frontend/commands/menu_commands.h"
 #include "platform/system/fake_child_process.h"
 
@@ -45,16 +46,20 @@ TEST(MenuCommandHost, TheRendererFollowsTheSettingsWhenThereIsOne) {
 
 TEST(MenuCommandHost, FoldersOpenInTheDesktopsFileManagerWhenThereIsOne) {
     HostRig rig;
-    EXPECT_FALSE(rig.host.openFolder("/home/p/screenshots")) << "no desktop";
+    fixtures::TempRoot root;
+    const std::filesystem::path folder = root.path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_FALSE(rig.host.openFolder(folder)) << "no desktop";
     plat::FakeChildLauncher desktop;
     ProgramMenuHost host(rig.coop, rig.replays, &desktop, {});
-    EXPECT_TRUE(host.openFolder("/home/p/screenshots"));
+    EXPECT_TRUE(host.openFolder(folder));
     ASSERT_EQ(desktop.started().size(), 1u);
     EXPECT_EQ(desktop.latest().program, ProgramMenuHost::kOpenFolderProgram);
-    EXPECT_EQ(desktop.latest().arguments, (std::vector<std::string>{"/home/p/screenshots"}));
+    EXPECT_EQ(desktop.latest().arguments, (std::vector<std::string>{folder.string()}));
     EXPECT_TRUE(desktop.latest().options.outlivesOwner) << "the file manager stays when the game ends";
+    EXPECT_FALSE(host.openFolder(root.path() / "missing")) << "no such folder";
     desktop.refuseStarts = true;
-    EXPECT_FALSE(host.openFolder("/home/p/screenshots")) << "no file manager installed";
+    EXPECT_FALSE(host.openFolder(folder)) << "no file manager installed";
 }
 
 TEST(MenuCommandHost, WithoutAReplayPlayerWatchingAReplayFailsOnTheMenu) {
