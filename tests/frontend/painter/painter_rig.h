@@ -11,7 +11,7 @@
 
 #include "fixtures/font_bundles.h"
 #include "fixtures/level_builder.h"
-#include "fixtures/picture_difference.h"
+#include "fixtures/same_picture.h"
 #include "frontend/menu_under_test.h"
 #include "scene/game_modes.h"
 #include "scene/menu_page_texts.h"
@@ -68,15 +68,5 @@ struct PainterRig : MenuUnderTest {
     std::map<std::string, LevelPack> arenas;  // by folder name
     int packReads = 0;
 };
-
-// The name of the running test, for picture files.
-inline std::string pictureName(const std::string& prefix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return prefix + "-" + info->test_suite_name() + "-" + info->name();
-}
-
-inline void expectSamePicture(const Canvas& actual, const Canvas& expected, const std::string& name) {
-    EXPECT_EQ(fixtures::comparePictures(actual.view(), expected.view(), pictureName(name)), "");
-}
 
 }  // namespace morvath::testing
