@@ -241,4 +241,19 @@ void drawMenu(const Menu& menu, Canvas& canvas) {
         drawControllerHints(canvas, menu.menuFont, menuHints(screen), menu.padFamily, w, h - 40, h / 700.0);
 }
 
+void drawMenuLayer(Scene& scene, Canvas& target, int width, int height) {
+    width = std::clamp(width, 0, target.width());
+    height = std::clamp(height, 0, target.height());
+    if (width == target.width() && height == target.height()) {
+        drawMenu(scene.menu, target);
+        return;
+    }
+    if (width == 0 || height == 0) return;
+    // A canvas over the target's own rows, so the menu is laid out for the smaller size.
+    const std::size_t words = static_cast<std::size_t>(target.stride()) * static_cast<std::size_t>(height - 1) +
+                              static_cast<std::size_t>(width);
+    Canvas part(std::span<std::uint32_t>(target.row(0), words), width, height, target.stride());
+    drawMenu(scene.menu, part);
+}
+
 }  // namespace morvath

@@ -13,6 +13,7 @@
 #include "render/canvas.h"
 #include "render/controller_buttons.h"
 #include "scene/menu.h"
+#include "scene/scene.h"
 
 namespace morvath {
 
@@ -21,6 +22,9 @@ namespace morvath {
 // past the list) are drawn as the nearest value in range; the painter itself throws nothing of
 // its own, while the font and the models may throw their errors.
 void drawMenu(const Menu& menu, Canvas& canvas);
+// The same into the top-left width x height pixels of `target`, as the frame composer's menu layer
+// takes it: FrameComposer composer(gameFrameLayers(drawMenuLayer)).
+void drawMenuLayer(Scene& scene, Canvas& target, int width, int height);
 
 // The sizes an entry row is drawn with, from the row pitch `lineH` and the window's height.
 struct MenuRowMetrics {

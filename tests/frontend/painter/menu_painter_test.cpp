@@ -356,5 +356,26 @@ TEST(MenuPainter, OutOfRangeValuesAreDrawnAsTheNearestInRange) {
     EXPECT_EQ(rig.packReads, 1) << "arena 9 is previewed as the last arena, built once";
 }
 
+// The frame composer's menu layer: the menu laid out for the size it is given, in the target's
+// top-left corner.
+TEST(MenuPainter, TheComposersLayerPaintsTheSizeItIsGiven) {
+    PainterRig rig;
+    Scene scene;
+    scene.menu.menuFont = rig.menu.menuFont;
+    scene.menu.menuPictures = rig.menu.menuPictures;
+    scene.menu.screen = "volume";
+    Canvas whole(400, 300);
+    drawMenuLayer(scene, whole, 400, 300);
+    expectSamePicture(whole, painted(scene.menu, 400, 300), "layer-whole");
+
+    Canvas target(500, 320);
+    target.clear(0x00ABCDEF);
+    drawMenuLayer(scene, target, 400, 300);
+    const Canvas small = painted(scene.menu, 400, 300);
+    expectSamePicture(region(target, {0, 0, 400, 300}), small, "layer-part");
+    EXPECT_EQ(target.pixel(400, 0), 0x00ABCDEFu) << "nothing right of it";
+    EXPECT_EQ(target.pixel(0, 300), 0x00ABCDEFu) << "nothing below it";
+}
+
 }  // namespace
 }  // namespace morvath
