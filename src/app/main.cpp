@@ -10,6 +10,7 @@
 
 #include "app/shell/coop_runtime_plugin.h"
 #include "app/startup/program.h"
+#include "app/window/composer_painter.h"
 #include "app/window/device_gpu_renderer.h"
 #include "audio/kelvarin_audio.h"
 #include "coop/network/coop_session.h"
@@ -111,6 +112,13 @@ int main(int argc, char** argv) {
             [&window](std::string& why) { return windowGlDevice(*window, why); },
             app::GpuRendererLog{.line = plat::logSessionLine, .error = plat::logSessionError});
     };
+
+    // One composer draws the window's frames and the photos.
+    const std::shared_ptr<FrameComposer> composer = app::makeGameComposer();
+    parts.makeFramePainter = [composer](Scene& game, app::GpuRenderer* gpu) {
+        return std::make_unique<app::ComposerPainter>(game, composer, gpu != nullptr ? gpu->frameRenderer() : nullptr);
+    };
+    parts.drawSoftwareFrame = [composer](Scene& game, Canvas& canvas) { composer->drawFrame(game, canvas); };
 
     app::Program program(scene, std::move(platform), std::move(parts));
     return program.run();
