@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -384,51 +385,23 @@ void SoftwareRasteriser::ensureCleared() {
     cleared_ = true;
 }
 
-void SoftwareRasteriser::binTriangles(int rows, int alignment) {
-    // Per band, the triangles reaching into it, in fill order.
-    const int count = bandCount(rows, alignment);
-    const int units = (rows + alignment - 1) / alignment;
-    binFirst_.assign(static_cast<std::size_t>(count) + 1, 0);
-    std::vector<int>& bandOfRow = bandOfRow_;
-    bandOfRow.resize(static_cast<std::size_t>(std::max(rows, 0)));
-    for (int b = 0; b < count; ++b) {
-        const auto [first, end] = bandRows(b, count, units, rows, alignment);
-        for (int y = first; y < end; ++y) bandOfRow[static_cast<std::size_t>(y)] = b;
-    }
-    for (const Triangle& t : triangles_) {
-        if (t.maxY < t.minY) continue;
-        for (int b = bandOfRow[static_cast<std::size_t>(t.minY)]; b <= bandOfRow[static_cast<std::size_t>(t.maxY)]; ++b)
-            ++binFirst_[static_cast<std::size_t>(b) + 1];
-    }
-    for (int b = 0; b < count; ++b) binFirst_[static_cast<std::size_t>(b) + 1] += binFirst_[static_cast<std::size_t>(b)];
-    bins_.resize(binFirst_.back());
-    binFill_.assign(binFirst_.begin(), binFirst_.end() - 1);
-    for (std::uint32_t n = 0; n < triangles_.size(); ++n) {
-        const Triangle& t = triangles_[n];
-        if (t.maxY < t.minY) continue;
-        for (int b = bandOfRow[static_cast<std::size_t>(t.minY)]; b <= bandOfRow[static_cast<std::size_t>(t.maxY)]; ++b)
-            bins_[binFill_[static_cast<std::size_t>(b)]++] = n;
-    }
-}
 
-void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::span<const std::uint32_t> order,
+void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::span<const SortKey> order,
                                         int divisor, int boundWidth, int boundHeight) {
     // Each item's fan gets its slots first, so the triangles can be made on all threads at once
     // and still stand in the items' order.
     std::vector<std::size_t>& firstSlot = firstSlot_;
     std::vector<Triangle>& out = triangles_;
     firstSlot.assign(order.size() + 1, 0);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::uint32_t n = items[order[i]].count;
-        firstSlot[i + 1] = firstSlot[i] + (n >= 3 ? std::min<std::size_t>(n, kMaxDrawItemCorners) - 2 : 0);
-    }
+    for (std::size_t i = 0; i < order.size(); ++i) firstSlot[i + 1] = firstSlot[i] + order[i].corners - 2;
     out.resize(firstSlot.back());
+    rowSpans_.resize(firstSlot.back());
     const int chunks = static_cast<int>(std::min<std::size_t>(order.size(), workers_->threads() * 4));
     workers_->run(static_cast<std::size_t>(std::max(chunks, 0)), [&](std::size_t chunk) {
         const std::size_t from = order.size() * chunk / static_cast<std::size_t>(chunks);
         const std::size_t to = order.size() * (chunk + 1) / static_cast<std::size_t>(chunks);
         for (std::size_t i = from; i < to; ++i) {
-            const DrawItem& item = items[order[i]];
+            const DrawItem& item = items[order[i].item];
             const unsigned kind = fillKindOf(item);
             std::size_t slot = firstSlot[i];
             for (std::size_t c = 1; slot < firstSlot[i + 1]; ++c, ++slot) {
@@ -442,6 +415,7 @@ void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::sp
                 const std::int64_t area = (y[2] - y[0]) * (x[1] - x[0]) - (x[2] - x[0]) * (y[1] - y[0]);
                 t.minY = 0;
                 t.maxY = -1;
+                rowSpans_[slot] = {0, -1};
                 if (area == 0) continue;  // |area| < 0.01 on integer corners
                 t.ea[1] = y[2] - y[0];
                 t.eb[1] = -(x[2] - x[0]);
@@ -473,6 +447,7 @@ void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::sp
                     t.step[a] = (t.ea[0] * t.corner[a][0] + t.ea[1] * t.corner[a][1] + t.ea[2] * t.corner[a][2]) *
                                 t.inverseArea;
                 }
+                rowSpans_[slot] = {t.minY, t.maxY};
                 t.flatLight = item.flatLight;
                 t.texture = item.texture.empty() ? nullptr : item.texture.data();
                 t.sequence = static_cast<std::uint32_t>(i);
@@ -489,16 +464,44 @@ void SoftwareRasteriser::buildTriangles(std::span<const DrawItem> items, std::sp
     });
 }
 
-void SoftwareRasteriser::fill(std::span<const DrawItem> items) {
-    order_.clear();
-    for (std::uint32_t i = 0; i < items.size(); ++i)
-        if (!items[i].translucent && items[i].count >= 3) order_.push_back(i);
-    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (items[a].additive != items[b].additive) return !items[a].additive;
-        return items[a].meanDepth < items[b].meanDepth;
+void SoftwareRasteriser::collectKeys(std::span<const DrawItem> items, bool translucent) {
+    // The items lie far apart in memory: each thread reads a stretch of them once, and the keys
+    // are sorted side by side.
+    const std::size_t chunks = workers_->threads() * 4;
+    chunkKeys_.resize(chunks);
+    workers_->run(chunks, [&](std::size_t chunk) {
+        std::vector<SortKey>& keys = chunkKeys_[chunk];
+        keys.clear();
+        const std::size_t end = items.size() * (chunk + 1) / chunks;
+        for (std::size_t i = items.size() * chunk / chunks; i < end; ++i) {
+            const DrawItem& item = items[i];
+            if (item.count < 3 || item.translucent != translucent) continue;
+            // A positive double's bits sort as the number does.
+            const double depth = item.meanDepth >= 0 ? item.meanDepth : 0.0;
+            std::uint64_t key = std::bit_cast<std::uint64_t>(depth);
+            if (translucent) key = ~key;                  // far first
+            if (item.additive) key |= std::uint64_t{1} << 63;  // additive last
+            keys.push_back({key, static_cast<std::uint32_t>(i), std::min<std::uint32_t>(item.count, kMaxDrawItemCorners)});
+        }
     });
-    buildTriangles(items, order_, scale_, internalWidth_, internalHeight_);
-    binTriangles(internalHeight_, 1);
+    sortKeys_.clear();
+    for (const std::vector<SortKey>& keys : chunkKeys_) sortKeys_.insert(sortKeys_.end(), keys.begin(), keys.end());
+    // Least significant digit first, 16 bits at a time: stable, and no comparisons.
+    sortSpare_.resize(sortKeys_.size());
+    std::vector<std::uint32_t>& counts = digitCounts_;
+    for (int shift = 0; shift < 64; shift += 16) {
+        counts.assign(65537, 0);
+        for (const SortKey& k : sortKeys_) ++counts[((k.key >> shift) & 0xFFFF) + 1];
+        if (sortKeys_.empty() || counts[((sortKeys_[0].key >> shift) & 0xFFFF) + 1] == sortKeys_.size()) continue;
+        for (std::size_t d = 1; d < counts.size(); ++d) counts[d] += counts[d - 1];
+        for (const SortKey& k : sortKeys_) sortSpare_[counts[(k.key >> shift) & 0xFFFF]++] = k;
+        sortKeys_.swap(sortSpare_);
+    }
+}
+
+void SoftwareRasteriser::fill(std::span<const DrawItem> items) {
+    collectKeys(items, false);
+    buildTriangles(items, sortKeys_, scale_, internalWidth_, internalHeight_);
 
     const bool clear = !cleared_;
     const std::span<RasterCounters> perBand = freshBandCounters(bandCount(internalHeight_, 1));
@@ -506,9 +509,10 @@ void SoftwareRasteriser::fill(std::span<const DrawItem> items) {
         [&](int band, int first, int end) {
             if (clear) clearRows(first, end);
             RasterCounters& counters = perBand[static_cast<std::size_t>(band)];
-            const std::size_t to = binFirst_[static_cast<std::size_t>(band) + 1];
-            for (std::size_t i = binFirst_[static_cast<std::size_t>(band)]; i < to; ++i) {
-                const Triangle& t = triangles_[bins_[i]];
+            // The rows each triangle covers lie side by side, so a band finds its own quickly.
+            for (std::size_t n = 0; n < rowSpans_.size(); ++n) {
+                if (rowSpans_[n].second < first || rowSpans_[n].first >= end) continue;
+                const Triangle& t = triangles_[n];
                 kFillRows[t.kind](t, first, end, colour_.data(), depth_.data(), internalWidth_, counters);
             }
         },
@@ -648,35 +652,30 @@ void SoftwareRasteriser::filterLayer(const SpriteLayer& layer, std::uint32_t fil
 
 void SoftwareRasteriser::drawTranslucent(std::span<const DrawItem> items, const SpriteLayer& layer,
                                          std::uint32_t filter) {
-    order_.clear();
-    for (std::uint32_t i = 0; i < items.size(); ++i)
-        if (items[i].translucent && items[i].count >= 3) order_.push_back(i);
-    if (order_.empty()) return;
+    collectKeys(items, true);
+    if (sortKeys_.empty()) return;
     ensureCleared();
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return items[a].meanDepth > items[b].meanDepth; });
-    buildTriangles(items, order_, 1, layer.width, layer.height);
-    binTriangles(layer.height, 1);
+    buildTriangles(items, sortKeys_, 1, layer.width, layer.height);
 
     // Stamps name the item that wrote a pixel; numbers run on from frame to frame, so the
     // buffer needs clearing only when it is new or the numbers wrap.
     const std::size_t pixels = static_cast<std::size_t>(layer.width) * layer.height;
-    if (stamps_.size() != pixels || stampBase_ > std::numeric_limits<std::uint32_t>::max() - order_.size() - 1) {
+    if (stamps_.size() != pixels || stampBase_ > std::numeric_limits<std::uint32_t>::max() - sortKeys_.size() - 1) {
         stamps_.assign(pixels, 0);
         stampBase_ = 0;
     }
     const TranslucentTarget target{&layer, colour_.data(), depth_.data(), stamps_.data(), internalWidth_, scale_,
                                    filter};
     const std::uint32_t base = stampBase_ + 1;  // the first item's number
-    stampBase_ += static_cast<std::uint32_t>(order_.size());
+    stampBase_ += static_cast<std::uint32_t>(sortKeys_.size());
 
     const std::span<RasterCounters> perBand = freshBandCounters(bandCount(layer.height, 1));
     bands(
         [&](int band, int first, int end) {
             RasterCounters& counters = perBand[static_cast<std::size_t>(band)];
-            const std::size_t to = binFirst_[static_cast<std::size_t>(band) + 1];
-            for (std::size_t i = binFirst_[static_cast<std::size_t>(band)]; i < to; ++i) {
-                const Triangle& t = triangles_[bins_[i]];
+            for (std::size_t n = 0; n < rowSpans_.size(); ++n) {
+                if (rowSpans_[n].second < first || rowSpans_[n].first >= end) continue;
+                const Triangle& t = triangles_[n];
                 kBlendRows[t.kind & ~static_cast<unsigned>(kAdditive)](t, first, end, target, base + t.sequence,
                                                                        counters);
             }

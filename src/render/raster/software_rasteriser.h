@@ -144,9 +144,14 @@ private:
     void clearRows(int first, int end);
     // Clears colour and depth unless fill has done it this frame.
     void ensureCleared();
-    // The triangles of each band of `rows` rows, in their order.
-    void binTriangles(int rows, int alignment);
-    void buildTriangles(std::span<const DrawItem> items, std::span<const std::uint32_t> order, int divisor,
+    struct SortKey {
+        std::uint64_t key;      // the order: additive last, then by depth
+        std::uint32_t item;
+        std::uint32_t corners;  // 3..8
+    };
+    // The items to draw (translucent ones or the others) in their order, into sortKeys_.
+    void collectKeys(std::span<const DrawItem> items, bool translucent);
+    void buildTriangles(std::span<const DrawItem> items, std::span<const SortKey> order, int divisor,
                         int boundWidth, int boundHeight);
     void drawSpriteRows(const SpriteLayer& layer, const SpriteDraw& sprite, int firstRow, int endRow,
                         std::uint64_t& drawn);
@@ -164,15 +169,15 @@ private:
     std::vector<std::uint32_t> stamps_;
     std::uint32_t stampBase_ = 0;
     RasterCounters counters_;
-    std::vector<std::uint32_t> order_;
     std::vector<RasterTriangle> triangles_;
     std::vector<std::size_t> firstSlot_;
     std::vector<RasterCounters> bandCounters_;  // one per band of the job under way
     std::vector<int> columnMap_;
-    std::vector<std::size_t> binFirst_;  // band b's triangles: bins_[binFirst_[b] .. binFirst_[b + 1])
-    std::vector<std::size_t> binFill_;
-    std::vector<std::uint32_t> bins_;
-    std::vector<int> bandOfRow_;
+    std::vector<std::pair<int, int>> rowSpans_;  // each triangle's first and last row
+    std::vector<SortKey> sortKeys_;
+    std::vector<SortKey> sortSpare_;
+    std::vector<std::vector<SortKey>> chunkKeys_;
+    std::vector<std::uint32_t> digitCounts_;
     bool cleared_ = false;
     const std::uint32_t* cleanLayer_ = nullptr;  // the layer the last composite left all 0
 };
