@@ -1,11 +1,52 @@
 #include "modes/mode_services.h"
 
+#include "modes/achievements.h"
+#include "modes/extermination_saves.h"
 #include "modes/level_password.h"
+#include "modes/survival_history.h"
+#include "modes/survival_mode.h"
+#include "modes/survival_setup.h"
 
 namespace morvath {
+
+SceneModeServices::SceneModeServices(Scene& scene) : scene_(scene) {
+    MenuServices& menu = scene.menu.services;
+    if (!menu.readSurvivalHistory) {
+        menu.readSurvivalHistory = [](const Menu& m) { return readSurvivalHistory(survivalHistoryPath(m)); };
+    }
+}
 
 std::wstring SceneModeServices::encodePassword(const ProgressSnapshot& snapshot) {
     return morvath::encodePassword(snapshot);
 }
+
+void SceneModeServices::finishSurvivalRun(bool victory) { morvath::finishSurvivalRun(scene_, victory); }
+
+void SceneModeServices::appendSurvivalHistory(const std::string& result) {
+    morvath::appendSurvivalHistory(scene_, std::wstring(result.begin(), result.end()));
+}
+
+void SceneModeServices::checkSurvivalRun() {
+    const SurvivalState& run = scene_.survival;
+    morvath::checkSurvivalRun(scene_.menu.achievements, scene_.menu.survivalArena, run, run.victory && run.runEnding,
+                              scene_.coopSessionActive);
+}
+
+void SceneModeServices::loadSurvivalArena(bool queensRevenge) { morvath::loadSurvivalArena(scene_, queensRevenge); }
+
+bool SceneModeServices::survivalDirector() {
+    return !scene_.survival.setupPending || setUpSurvivalArena(scene_);
+}
+
+void SceneModeServices::placeSurvivalStart() { morvath::placeSurvivalStart(scene_); }
+
+void SceneModeServices::leaveMode() { morvath::leaveMode(scene_); }
+
+void SceneModeServices::checkLevelComplete(const std::string& levelCode, bool objectivesMet, const MissionStats& stats,
+                                           std::uint32_t difficulty) {
+    morvath::checkLevelComplete(scene_.menu.achievements, levelCode, objectivesMet, stats, difficulty);
+}
+
+void SceneModeServices::writeExterminationSave(std::uint32_t stage) { morvath::writeExterminationSave(scene_, stage); }
 
 }  // namespace morvath

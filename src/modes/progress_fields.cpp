@@ -45,21 +45,46 @@ std::optional<std::string_view> ProgressFields::token() {
 }
 
 std::optional<std::uint32_t> ProgressFields::number() {
+    const auto value = digits(std::numeric_limits<std::uint32_t>::max());
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
+std::optional<std::uint64_t> ProgressFields::number64() { return digits(std::numeric_limits<std::uint64_t>::max()); }
+
+std::optional<std::uint64_t> ProgressFields::digits(std::uint64_t limit) {
     const auto field = token();
     if (!field) return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : *field) {
-        if (c < '0' || c > '9') {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (c < '0' || c > '9' || value > (limit - digit) / 10) {
             rest_ = {};
             return std::nullopt;
         }
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max()) {
-            rest_ = {};
-            return std::nullopt;
-        }
+        value = value * 10 + digit;
     }
-    return static_cast<std::uint32_t>(value);
+    return value;
+}
+
+std::optional<std::string> ProgressFields::quoted() {
+    std::size_t at = 0;
+    while (at < rest_.size() && isBlank(rest_[at])) ++at;
+    if (at == rest_.size() || rest_[at] != '"') {
+        rest_ = {};
+        return std::nullopt;
+    }
+    std::string text;
+    for (++at; at < rest_.size(); ++at) {
+        if (rest_[at] == '"') {
+            rest_.remove_prefix(at + 1);
+            return text;
+        }
+        if (rest_[at] == '\\' && ++at == rest_.size()) break;
+        text += rest_[at];
+    }
+    rest_ = {};
+    return std::nullopt;
 }
 
 }  // namespace morvath

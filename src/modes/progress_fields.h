@@ -1,6 +1,6 @@
 #pragma once
-// The small progress files (campaign slots, and the Extermination files beside them) are text of
-// blank-separated fields. Their readers accept exactly the stated ranges and treat anything else
+// The small progress files (campaign slots, the Extermination files beside them, achievements and
+// the Survival history) are text of blank-separated fields. Their readers accept exactly the stated ranges and treat anything else
 // as absent, so an unsigned field takes decimal digits only: "-1", "+1" and "2x" are no numbers.
 
 #include <cstddef>
@@ -31,8 +31,16 @@ public:
     std::optional<std::string_view> token();
     // The next token as an unsigned decimal below 2^32.
     std::optional<std::uint32_t> number();
+    // The same below 2^64.
+    std::optional<std::uint64_t> number64();
+    // The next field as a quoted text: after any white space a double quote, then characters up
+    // to the next double quote that no backslash escapes; a backslash takes the character after
+    // it as it stands. Gives the characters without the quotes and escapes.
+    std::optional<std::string> quoted();
 
 private:
+    std::optional<std::uint64_t> digits(std::uint64_t limit);
+
     std::string_view rest_;
 };
 

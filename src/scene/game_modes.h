@@ -12,6 +12,7 @@
 
 #include "enemies/kelvarin_enemies.h"
 #include "original/player/carried_loot.h"
+#include "scene/survival_skulls.h"
 #include "world/mission/mission.h"
 
 namespace morvath {
@@ -96,7 +97,12 @@ struct SurvivalState {
     bool setupPending = false;
     bool runEnding = false;
     bool victory = false;
+    bool recorded = false;        // the run's line is in the Survival history
     std::uint32_t heldEnemy = 0;  // EnemyRecord address of the throne Queen, 0 = none
+    // The throne Queen's x, floor height and z when she was placed: where her egg sac stands.
+    std::int32_t queenX = 0;
+    std::int32_t queenY = 0;
+    std::int32_t queenZ = 0;
     bool queenPhase = false;      // the throne Queen has come down
     std::uint32_t startFade = 0;
     std::uint32_t betweenWaveCountdown = 0;
@@ -118,6 +124,11 @@ struct SurvivalState {
     bool hasSkull(Skull skull) const { return (skullMask & skullBit(skull)) != 0; }
     bool isDirovRavoder() const { return runActive && pack.isQueensRevenge(); }
 };
+
+// The run's score: its kill points times its skulls' multiplier, 0 for an unscored run.
+inline std::int64_t survivalScore(const SurvivalState& run) {
+    return static_cast<std::int64_t>(run.baseScore) * skullMultiplier(run.skullMask);
+}
 
 // An entry of the Extermination ID-tag list.
 struct ExterminationTag {

@@ -123,6 +123,7 @@ void Scene::handlePlayerDeath() {
         const std::uint16_t kind = image().read16(layout::kLastDamageKind);
         queueMovie(kDeathMovies[std::min<std::size_t>(kind, kDeathMovies.size() - 1)]);
     };
+    menu.achievements.clearDeathTallies();
 
     if (exterminationStage != 0) {
         if (services.gameModes) services.gameModes->loadExtermination(exterminationStage);

@@ -87,7 +87,6 @@ struct MenuServices {
 
 struct Menu : MenuSettings {
     AchievementStore achievements;
-    std::array<std::uint32_t, 16> levelTallies{};  // the achievement store's per-level tallies
 
     bool marrowfenPlaytest = false;         // the playtest marker exists: Extermination is offered
     std::uint32_t achievementBrowseId = 1;  // 1..101, shown on "achievements"
@@ -102,6 +101,7 @@ struct Menu : MenuSettings {
     std::uint32_t skullMask = 0;      // bit i: Skull i is on for the next Survival run
     std::uint32_t historyPosition = 0;
     std::vector<SurvivalRun> survivalHistory;  // file order
+    std::vector<std::wstring> survivalResultLines;  // "survival results": the summary of the run that ended
 
     // Co-op state, written by the co-op runtime and read by the screens.
     bool coopActive = false;

@@ -90,7 +90,7 @@ std::uint32_t Scene::load(bool exact) {
         replayFile.finish();
         replayCues.clear();
     }
-    menu.levelTallies = {};
+    menu.achievements.clearLevelTallies();
     if (survival.runActive && levelPath != survival.pack.mapPath) {
         if (services.gameModes) services.gameModes->appendSurvivalHistory("Quit");
         survival = SurvivalState{};

@@ -1,6 +1,6 @@
 #pragma once
 // One finished, restarted or left Survival run as survival_history.txt keeps it; the statistics
-// pages browse the list of them.
+// pages browse the list of them, and the results screen shows the summary of the one that ended.
 
 #include <cstdint>
 #include <string>
@@ -21,5 +21,14 @@ struct SurvivalRun {
 
     bool operator==(const SurvivalRun&) const = default;
 };
+
+// The results text of a run, six lines:
+//   Victory
+//   Score: 12000
+//   Kills: 40   Deaths: 1
+//   Time: 2:05
+//   Ammo used: 310   Accuracy: 75%
+//   Waves survived: 10
+std::wstring survivalRunSummary(const SurvivalRun& run);
 
 }  // namespace morvath

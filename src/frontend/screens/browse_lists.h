@@ -2,6 +2,8 @@
 // The lists the statistics and replay screens browse: the recorded Survival runs, the unlocked
 // achievements and the replay files, each read afresh when its screen opens.
 
+#include <string>
+
 #include "scene/menu.h"
 
 namespace morvath {
@@ -17,5 +19,10 @@ void openStats(Menu& menu);
 
 // Rescans the replays and shows "replays".
 void openReplays(Menu& menu);
+
+// The statistics page from the lists openStats read: campaign levels cleared and perfect, the
+// Survival runs with their wins, kills, deaths, ammunition, minutes, best score and waves, the
+// unlocked achievements with their points, and the saved replays. Seven lines.
+std::wstring statsText(const Menu& menu);
 
 }  // namespace morvath

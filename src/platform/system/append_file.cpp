@@ -1,6 +1,7 @@
 #include "platform/system/append_file.h"
 
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,25 @@ AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
 void AppendFile::close() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+bool appendRecord(const std::filesystem::path& path, std::string_view record, const FileWriter& writer) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat info{};
+    char last = '\n';
+    if (::fstat(fd, &info) != 0 || (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)) {
+        ::close(fd);
+        return false;
+    }
+    std::string bytes = last == '\n' ? "" : "\n";
+    bytes += record;
+    if (writer(fd, bytes)) return ::close(fd) == 0;
+    // Best effort: a disk that refused the write may refuse this too; the reader then skips the
+    // damaged line.
+    if (::ftruncate(fd, info.st_size) == 0) ::fdatasync(fd);
+    ::close(fd);
+    return false;
 }
 
 std::optional<UtcNanoseconds> lastWriteTime(const std::filesystem::path& path) { return lastWriteTime(path.c_str()); }

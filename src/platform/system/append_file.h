@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/system/local_time.h"
+#include "platform/system/replace_file.h"
 
 namespace morvath::plat {
 
@@ -35,6 +36,14 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Appends one line-based record to the file at `path` (created when missing) whole or not at all:
+// when `writer` fails part-way, the file is cut back to its old length, so no half record is
+// left to be misread later. When the file's last byte is not a line feed (a record from an older
+// writer cut short), a line feed goes first, so the damage stays on its own line. `record`
+// should end with a line feed. False when nothing was added.
+bool appendRecord(const std::filesystem::path& path, std::string_view record,
+                  const FileWriter& writer = writeAndFlushAll);
 
 // The file's last modification time; nothing when the file cannot be examined.
 std::optional<UtcNanoseconds> lastWriteTime(const std::filesystem::path& path);
