@@ -69,5 +69,28 @@ TEST(BrowseLists, StatsReadTheRunsAndTheUnlockedAchievementsAndStartAtTheFirst) 
     EXPECT_TRUE(bare.menu.survivalHistory.empty()) << "without the game modes' reader there are no runs";
 }
 
+TEST(BrowseLists, StatsTextCountsTheRunsTheAchievementsAndTheReplays) {
+    Menu menu;
+    EXPECT_EQ(statsText(menu),
+              L"Campaign missions cleared  0 / 22   Perfect  0\nSurvival runs  0   Wins  0\nSurvival kills  0   Deaths  0"
+              L"\nAmmo used  0   Minutes played  0\nBest score  0   Best waves  0\nAchievements  0 / 101   Points  0"
+              L"\nSaved replays  0")
+        << "nothing recorded yet";
+
+    auto run = [](std::uint32_t seconds, std::uint64_t score, std::uint32_t waves, const wchar_t* result) {
+        return SurvivalRun{L"Colony Hive", 4000000000u, 3, seconds, 4000000000u, 50, waves, 0, score, result};
+    };
+    menu.survivalHistory = {run(59, 18446744073709551615u, 3, L"Victory"), run(61, 7, 10, L"victory"),
+                            run(0, 0, 0, L"Overrun")};
+    for (const std::uint32_t id : {1u, 8u, 22u, 30u, 45u, 101u}) menu.achievements.unlocked[id] = true;
+    menu.replays = {"b.qxr", "a.qxr"};
+    EXPECT_EQ(statsText(menu),
+              L"Campaign missions cleared  3 / 22   Perfect  1\nSurvival runs  3   Wins  1"
+              L"\nSurvival kills  12000000000   Deaths  9\nAmmo used  12000000000   Minutes played  2"
+              L"\nBest score  18446744073709551615   Best waves  10\nAchievements  6 / 101   Points  110"
+              L"\nSaved replays  2")
+        << "59 and 61 seconds are two minutes; only \"Victory\" in its own case wins; the sums need 64 bits";
+}
+
 }  // namespace
 }  // namespace morvath
