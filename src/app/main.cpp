@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/coop_runtime_plugin.h"
+#include "app/startup/mode_progress.h"
 #include "app/startup/program.h"
 #include "app/window/composer_painter.h"
 #include "app/window/device_gpu_renderer.h"
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
         return std::make_unique<app::ComposerPainter>(game, composer, gpu != nullptr ? gpu->frameRenderer() : nullptr);
     };
     parts.drawSoftwareFrame = [composer](Scene& game, Canvas& canvas) { composer->drawFrame(game, canvas); };
+
+    app::ModeProgress progress(scene);
+    parts.progress = &progress;
 
     app::Program program(scene, std::move(platform), std::move(parts));
     return program.run();

@@ -205,7 +205,7 @@ struct ProgramRig {
         }
         parts.coop = coopPlugin ? coopPlugin : &coop;
         parts.replays = &replays;
-        parts.progress = &progress;
+        parts.progress = progressPlugin ? progressPlugin : &progress;
         parts.selfChecks = &selfChecks;
         instance = std::make_unique<Program>(scene, std::move(platform), std::move(parts));
         return *instance;
@@ -261,6 +261,7 @@ struct ProgramRig {
     CoopPlugin* coopPlugin = nullptr;  // set: the program gets this one in place of `coop`
     RecordingReplays replays{calls};
     RecordingProgress progress;
+    ProgressPlugin* progressPlugin = nullptr;  // set: in place of the recording one
     RecordingSelfChecks selfChecks;
     std::vector<std::string> boxes;
     Scene scene{[this] {
