@@ -144,9 +144,9 @@ void checkSurvivalRun(AchievementStore& store, std::uint32_t arena, const Surviv
     if (!victory) return;
     unlockAchievement(store, kFirstArenaWon + 2 * arena);
     if (state.deaths == 0) unlockAchievement(store, kWonWithoutDeath);
-    if (store.isUnlocked(kFirstArenaWon) && store.isUnlocked(kFirstArenaWon + 2) && store.isUnlocked(kFirstArenaWon + 4)) {
-        unlockAchievement(store, kAllArenasWon);
-    }
+    const bool everyArenaWon = store.isUnlocked(kFirstArenaWon) && store.isUnlocked(kFirstArenaWon + 2) &&
+                               store.isUnlocked(kFirstArenaWon + 4);
+    if (everyArenaWon) unlockAchievement(store, kAllArenasWon);
     if (static_cast<std::uint32_t>(std::popcount(state.skullMask & kScoringSkullMask)) >= kScoringSkullsForWin) {
         unlockAchievement(store, kScoringSkullsWin);
     }

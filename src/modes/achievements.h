@@ -32,7 +32,8 @@ void loadAchievements(AchievementStore& store, const std::filesystem::path& path
 // Unlocks `id` and shows its toast for 120 ticks, once its line is in the file; a file that
 // cannot be written leaves the id locked, so a later trigger tries again. Nothing with
 // achievements off or for an unlocked id. Throws std::out_of_range ("array::at") above 101.
-void unlockAchievement(AchievementStore& store, std::uint32_t id, const plat::FileWriter& writer = plat::writeAndFlushAll);
+void unlockAchievement(AchievementStore& store, std::uint32_t id,
+                       const plat::FileWriter& writer = plat::writeAndFlushAll);
 
 // A campaign level's exit: the level's achievement when passed, its 100 % one when every
 // percentage is 100 and its Bloodbath one on difficulty 2; a supply-drop level's achievement

@@ -1,7 +1,8 @@
 #pragma once
 // The small progress files (campaign slots, the Extermination files beside them, achievements and
-// the Survival history) are text of blank-separated fields. Their readers accept exactly the stated ranges and treat anything else
-// as absent, so an unsigned field takes decimal digits only: "-1", "+1" and "2x" are no numbers.
+// the Survival history) are text of blank-separated fields. Their readers accept exactly the
+// stated ranges and treat anything else as absent, so an unsigned field takes decimal digits
+// only: "-1", "+1" and "2x" are no numbers.
 
 #include <cstddef>
 #include <cstdint>

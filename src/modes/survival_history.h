@@ -49,6 +49,7 @@ std::vector<SurvivalRun> readSurvivalHistory(const std::filesystem::path& path);
 // Writes the current run's line, unless no run is active or its line is written already; the
 // line lands whole or not at all. Marks the run recorded only when it was written; returns
 // whether the run is recorded now. Never throws for a file problem.
-bool appendSurvivalHistory(Scene& scene, std::wstring_view result, const plat::FileWriter& writer = plat::writeAndFlushAll);
+bool appendSurvivalHistory(Scene& scene, std::wstring_view result,
+                           const plat::FileWriter& writer = plat::writeAndFlushAll);
 
 }  // namespace morvath

@@ -98,7 +98,8 @@ bool placeDirovRavoderQueens(Scene& scene, const original::LevelHeaderView& head
         door.previousOpenness = 0;
         for (const std::uint32_t cell : door.cells) {
             mem.write8(cell + GridCellLayout::kType, kSealedShape);
-            mem.write8(cell + GridCellLayout::kFlags, mem.read8(cell + GridCellLayout::kFlags) | original::kCellBlocked);
+            const std::uint8_t flags = mem.read8(cell + GridCellLayout::kFlags);
+            mem.write8(cell + GridCellLayout::kFlags, flags | original::kCellBlocked);
             mem.write8(cell + GridCellLayout::kCeiling, static_cast<std::uint8_t>(door.closedHeight / kHeightUnit));
         }
     }
@@ -173,15 +174,15 @@ void placeSurvivalStart(Scene& scene) {
     for (std::uint32_t i = 0; i < cells; ++i) {
         const std::uint32_t occupant = header.cellTable() + GridCellLayout::kSize * i + GridCellLayout::kOccupant;
         if (mem.read8(occupant) == original::kOccupantPlayer) mem.write8(occupant, 0);
-        if (original::GridCell* copy = scene.grid.cellAtIndex(i); copy != nullptr && copy->occupant == original::kOccupantPlayer) {
-            copy->occupant = 0;
-        }
+        original::GridCell* copy = scene.grid.cellAtIndex(i);
+        if (copy != nullptr && copy->occupant == original::kOccupantPlayer) copy->occupant = 0;
     }
 
     scene.player.x = static_cast<std::int16_t>(gridX - header.gridOriginX());
     scene.player.z = static_cast<std::int16_t>(gridZ - header.gridOriginZ());
     scene.player.y = scene.grid.floorHeight(gridX, gridZ);
-    scene.player.cellIndex = static_cast<std::uint32_t>(start.z) * header.gridWidth() + static_cast<std::uint32_t>(start.x);
+    scene.player.cellIndex =
+        static_cast<std::uint32_t>(start.z) * header.gridWidth() + static_cast<std::uint32_t>(start.x);
     scene.player.health = kStartHealth;
     scene.oldX = scene.player.x;
     scene.oldY = scene.player.y;
@@ -272,7 +273,9 @@ bool setUpSurvivalArena(Scene& scene) {
         original::givePickup(mem, h.type, h.first, h.second);
     }
     if (dirov) {
-        for (const WeaponHandOut& h : kDirovRavoderAmmunition) original::givePickup(mem, h.type, h.first, h.second);
+        for (const SupplyEntry& ammo : survival::kWeaponAmmo) {
+            original::givePickup(mem, ammo.item, ammo.first, ammo.second);
+        }
     }
     scene.weapons.refreshRounds();
     const std::int32_t last = pack.weapons.empty() ? 0 : pack.weapons.back();

@@ -22,9 +22,8 @@ struct WeaponHandOut {
 // By weapon 0..4: pistol, shotgun, carbine, autogun, flamethrower.
 inline constexpr std::array<WeaponHandOut, 5> kSurvivalWeaponHandOut = {{
     {0, 15, 9}, {1, 60, 0}, {2, 100, 4}, {4, 100, 4}, {3, 250, 0}}};
-// Dirov'i Ravoder's ammunition for every weapon, given after the weapons.
-inline constexpr std::array<WeaponHandOut, 5> kDirovRavoderAmmunition = {{
-    {9, 15, 6}, {10, 40, 0}, {11, 100, 4}, {14, 100, 4}, {13, 100, 0}}};
+// Dirov'i Ravoder gives, after the weapons, one ammunition supply of every weapon
+// (survival::kWeaponAmmo).
 
 inline constexpr std::uint32_t kDirovRavoderQueens = 5;
 inline constexpr std::int32_t kQueenSpacingCells = 5;  // Queens stand at least this far apart and from the start

@@ -53,7 +53,9 @@ std::wstring statsText(const Menu& menu) {
         return n;
     };
     std::uint32_t points = 0;
-    for (std::uint32_t id = 1; id <= kAchievementCount; ++id) points += store.isUnlocked(id) ? achievementInfo(id).points : 0;
+    for (std::uint32_t id = 1; id <= kAchievementCount; ++id) {
+        if (store.isUnlocked(id)) points += achievementInfo(id).points;
+    }
 
     std::uint64_t wins = 0, kills = 0, deaths = 0, ammo = 0, seconds = 0, bestScore = 0;
     std::uint32_t bestWaves = 0;
@@ -72,7 +74,8 @@ std::wstring statsText(const Menu& menu) {
            n(kCampaignAchievementLevels) + L"   Perfect  " +
            n(unlockedIn(kFirstPerfectAchievement, kFirstPerfectAchievement + kCampaignAchievementLevels - 1)) +
            L"\nSurvival runs  " + n(menu.survivalHistory.size()) + L"   Wins  " + n(wins) + L"\nSurvival kills  " +
-           n(kills) + L"   Deaths  " + n(deaths) + L"\nAmmo used  " + n(ammo) + L"   Minutes played  " + n(seconds / 60) +
+           n(kills) + L"   Deaths  " + n(deaths) + L"\nAmmo used  " + n(ammo) + L"   Minutes played  " +
+           n(seconds / 60) +
            L"\nBest score  " + n(bestScore) + L"   Best waves  " + n(bestWaves) + L"\nAchievements  " +
            n(unlockedIn(1, kAchievementCount)) + L" / " + n(kAchievementCount) + L"   Points  " + n(points) +
            L"\nSaved replays  " + n(menu.replays.size());
