@@ -137,8 +137,9 @@ std::wstring exterminationObjective(Scene& scene) {
     }
     for (const AccessPanel& panel : scene.accessPanels) {
         if (!deck.withinOneStep(panel.cellIndex)) continue;
-        const auto& doors = scene.doors.doors;
-        const bool unlocked = panel.door < doors.size() && doors[panel.door].opening != 0;
+        // The door's unlocked flag, the one the panel's sign shows.
+        const auto& unlockedDoors = scene.logic.doorUnlocked;
+        const bool unlocked = panel.door < unlockedDoors.size() && unlockedDoors[panel.door];
         text = std::wstring(unlocked ? L"ACCESS GRANTED: " : L"USE: OPEN ") + std::wstring(accessAreaName(level, panel.door));
         break;
     }

@@ -276,17 +276,15 @@ TEST(HudText, ExterminationObjectiveFollowsItsRulesInOrder) {
          }, L"CREATURES LEFT   3"},
         {"a locked panel", 2, [](Scene& s) {
              s.accessPanels = {{s.player.cellIndex + 1, 0}};
-             s.doors.doors.resize(1);
-             s.doors.doors[0].opening = 0;
+             s.logic.doorUnlocked.assign(2, false);
          }, L"USE: OPEN RELAY CONTROL"},
         {"a panel whose door is missing counts as locked", 1, [](Scene& s) {
              s.accessPanels = {{s.player.cellIndex + 1, 1}};
-             s.doors.doors.resize(1);
+             s.logic.doorUnlocked.assign(1, true);
          }, L"USE: OPEN QUARANTINE LOCKERS"},
-        {"an open panel", 3, [](Scene& s) {
+        {"an unlocked panel", 3, [](Scene& s) {
              s.accessPanels = {{s.player.cellIndex + 16, 0}};
-             s.doors.doors.resize(1);
-             s.doors.doors[0].opening = 1;
+             s.logic.doorUnlocked.assign(1, true);
          }, L"ACCESS GRANTED: DEPARTURE LOUNGE"},
         {"a panel two steps away", 1, [](Scene& s) { s.accessPanels = {{s.player.cellIndex + 17, 1}}; }, L"CREATURES LEFT   3"},
         {"a crate's tag", 1, [](Scene& s) { s.exterminationTags = {{s.player.cellIndex - 1, 9, 0}}; },
