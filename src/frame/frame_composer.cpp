@@ -138,7 +138,13 @@ void FrameComposer::composeGameFrame(Scene& scene, Canvas& target, GpuRenderer* 
         throw std::runtime_error("Cannot allocate enemy display buffer");
     const SpriteLayer layer{layerPixels, width, height};
 
-    if (renderer == nullptr) rasteriser_.beginFrame(width, height, scene.menu.quality != 0);
+    if (renderer == nullptr) {
+        // At full resolution the world is filled straight into the target when its rows lie back
+        // to back.
+        std::span<std::uint32_t> picture;
+        if (target.stride() == width) picture = std::span(target.row(0), static_cast<std::size_t>(width) * height);
+        rasteriser_.beginFrame(width, height, scene.menu.quality != 0, picture);
+    }
     rasteriser_.prepareLayer(layer);
 
     gatherWorld(frame);

@@ -359,14 +359,19 @@ std::pair<int, int> SoftwareRasteriser::bandRows(int band, int count, int units,
     return {edge(band), edge(band + 1)};
 }
 
-void SoftwareRasteriser::beginFrame(int width, int height, bool fullResolution) {
+void SoftwareRasteriser::beginFrame(int width, int height, bool fullResolution, std::span<std::uint32_t> picture) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     scale_ = fullResolution ? 1 : 2;
     internalWidth_ = fullResolution ? width_ : (width_ + 1) / 2;
     internalHeight_ = fullResolution ? height_ : (height_ + 1) / 2;
     const std::size_t size = static_cast<std::size_t>(internalWidth_) * internalHeight_;
-    colour_.resize(size);
+    if (fullResolution && picture.size() == size) {
+        colour_ = picture;
+    } else {
+        ownColour_.resize(size);
+        colour_ = ownColour_;
+    }
     depth_.resize(size);
     counters_ = {};
     cleared_ = false;  // fill clears each band just before it fills it, while its rows are at hand
@@ -703,7 +708,7 @@ void SoftwareRasteriser::composite(const SpriteLayer& layer, Canvas& target, boo
                     const int source = static_cast<int>(static_cast<std::int64_t>(y) * internalHeight_ / target.height());
                     const std::uint32_t* world = colour_.data() + static_cast<std::size_t>(source) * internalWidth_;
                     if (sameSize) {
-                        std::copy(world, world + target.width(), out);
+                        if (world != out) std::copy(world, world + target.width(), out);
                     } else if (2 * internalWidth_ == target.width()) {
                         for (int x = 0; x < internalWidth_; ++x) out[2 * x] = out[2 * x + 1] = world[x];
                     } else {

@@ -97,8 +97,10 @@ public:
 
     // A frame of width × height output pixels (both at least 1): internal size the same with
     // `fullResolution`, else (width + 1) / 2 × (height + 1) / 2. Clears colour and depth and the
-    // counters.
-    void beginFrame(int width, int height, bool fullResolution);
+    // counters. At full resolution the world may be filled straight into `picture` (width ×
+    // height words, rows back to back: the target present will be given), which then need not
+    // be copied.
+    void beginFrame(int width, int height, bool fullResolution, std::span<std::uint32_t> picture = {});
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -164,7 +166,8 @@ private:
     int width_ = 0, height_ = 0;
     int internalWidth_ = 0, internalHeight_ = 0;
     int scale_ = 1;
-    std::vector<std::uint32_t> colour_;
+    std::vector<std::uint32_t> ownColour_;
+    std::span<std::uint32_t> colour_;  // ownColour_, or the picture beginFrame was given
     std::vector<float> depth_;
     std::vector<std::uint32_t> stamps_;
     std::uint32_t stampBase_ = 0;
