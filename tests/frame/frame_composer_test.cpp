@@ -20,6 +20,7 @@
 #include "platform/gpu/recording_device.h"
 #include "render/gpu/gpu_renderer.h"
 #include "render/gpu/recorded_renderer.h"
+#include "render/photo/photo_filter.h"
 
 namespace morvath {
 namespace {
@@ -507,6 +508,27 @@ TEST(FrameComposer, TheWeaponIsDrawnOverTheWorldOutsidePhotoModeWhileAlive) {
         scene.photo.active = false;
         scene.player.health = 100;
     }
+}
+
+TEST(FrameComposer, PhotoModeFiltersTheSoftwareWorldAndTheFillLightLightsIt) {
+    BareScene bare;
+    bare.addWall(300, 200);
+    bare.addWall(3000, 20000);  // a far wall behind it, faded
+    FrameComposer composer({}, 1);
+    Canvas plain(kWidth, kHeight), photo(kWidth, kHeight);
+    composer.drawFrame(bare.scene, plain);
+    PhotoModeState& state = bare.scene.photo;
+    state.active = true;
+    state.fov = 90;
+    state.filter = 3;
+    composer.drawFrame(bare.scene, photo);
+    for (const auto& [x, y] : {std::pair{32, 24}, std::pair{1, 1}}) {
+        EXPECT_EQ(photo.pixel(x, y) & 0xFFFFFF, applyPhotoFilter(plain.pixel(x, y), 3) & 0xFFFFFF) << x << ", " << y;
+    }
+    state.filter = 0;
+    state.fillLight = true;
+    composer.drawFrame(bare.scene, photo);
+    EXPECT_TRUE(composer.drawItems()[0].perVertexShading) << "the fill light is the lamp";
 }
 
 TEST(FrameComposer, TheLayersAboveTheWorldSeeTheBufferAndTheDepths) {
