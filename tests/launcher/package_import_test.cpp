@@ -147,7 +147,7 @@ TEST_F(PackageImport, DamagedOrForeignImagesEndWithAReasonAndKeepTheLastImport) 
     struct Case {
         const char* name;
         std::function<std::filesystem::path()> image;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"an ISO cut short",
          [&] {
@@ -171,6 +171,27 @@ TEST_F(PackageImport, DamagedOrForeignImagesEndWithAReasonAndKeepTheLastImport) 
              return cue;
          },
          "The CUE sheet \"nobin.cue\" names the track file \"nobin.bin\", which is missing beside it."},
+        // The sheet lies in a folder of its own; the track it names lies in the folder above.
+        {"a CUE naming its track above its folder",
+         [&] {
+             binCue(goodTree, "above");
+             std::filesystem::create_directories(images() / "sheets");
+             std::ofstream(images() / "sheets/above.cue") << "FILE \"../above.bin\" BINARY\n  TRACK 01 MODE2/2352\n"
+                                                              "    INDEX 01 00:00:00\n";
+             return images() / "sheets/above.cue";
+         },
+         "The CUE sheet \"above.cue\" names the track file \"../above.bin\", which is missing beside it."},
+        {"a CUE naming its track by a path elsewhere",
+         [&] {
+             binCue(goodTree, "elsewhere");
+             std::filesystem::create_directories(images() / "sheets");
+             std::ofstream(images() / "sheets/elsewhere.cue")
+                 << "FILE \"" << (images() / "elsewhere.bin").string()
+                 << "\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+             return images() / "sheets/elsewhere.cue";
+         },
+         "The CUE sheet \"elsewhere.cue\" names the track file \"" + (images() / "elsewhere.bin").string() +
+             "\", which is missing beside it."},
         {"a CUE of audio tracks only",
          [&] {
              std::ofstream(images() / "audio.bin", std::ios::binary) << std::string(2352 * 10, '\0');
@@ -234,6 +255,21 @@ TEST_F(PackageImport, DamagedOrForeignImagesEndWithAReasonAndKeepTheLastImport) 
         const std::filesystem::path image = iso(goodTree, "hostile");
         ASSERT_GT(fixtures::renameDiscRecords(image, h.record, h.replacement), 0) << h.name;
         expectFailure(h.name, image, "The disc image holds a file name that is not allowed");
+    }
+}
+
+TEST_F(PackageImport, ACueSheetFindsItsTrackBesideItWhateverFolderItNames) {
+    const std::filesystem::path tree = smallDisc("moved", {{"SYSTEM.CNF", "BOOT = cdrom:\\QRZT_408.15;1\n"},
+                                                           {"QRZT_408.15", "the executable"}});
+    // A sheet made where the dump was taken names that machine's folders; the player keeps the
+    // sheet and its track together elsewhere.
+    for (const std::string named : {"C:\\Rips\\Morvath\\moved.bin", "/media/rips/moved.bin"}) {
+        SCOPED_TRACE(named);
+        const std::filesystem::path cue = binCue(tree, "moved");
+        std::ofstream(cue) << "FILE \"" << named << "\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+        const fixtures::ImportResult result = fixtures::runImporter(game(), cue);
+        EXPECT_EQ(result.exitCode, 0) << result.error;
+        EXPECT_TRUE(fixtures::fileTree(importedDisc()) == fixtures::fileTree(tree));
     }
 }
 

@@ -189,9 +189,12 @@ def open_cue(cue):
     for name, mode, start in tracks:
         if mode not in TRACK_MODES:
             continue
-        # The track file lies beside the sheet; a Windows-style name works as well.
-        track_path = cue.parent / name.replace("\\", "/")
-        if not track_path.is_file():
+        # The track file lies beside the sheet, by its own name alone: a sheet often holds the
+        # folders of the machine where the dump was made, and it must never send the import to
+        # read a file elsewhere.
+        base = re.split(r"[\\/]", name)[-1]
+        track_path = cue.parent / base
+        if base in ("", ".", "..") or not track_path.is_file():
             raise ImportFailure(f'The CUE sheet "{cue.name}" names the track file "{name}", which is missing '
                                 f"beside it.")
         sector_size, data_offset = TRACK_MODES[mode]
