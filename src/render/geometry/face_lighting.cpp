@@ -22,8 +22,9 @@ double depthFactor(double depth) { return std::clamp(2400.0 / (1200.0 + depth), 
 
 int lampBoost(bool lampOn, double depth) {
     if (!lampOn || !(depth < 3584.0)) return 0;
-    // A depth below zero does not happen for a drawn face; the gain stays at its full 120 there.
-    return static_cast<int>(120.0 * (1.0 - std::max(depth, 0.0) / 3584.0));
+    // Nearer than the eye the gain grows past 120; from 255 on every channel is full anyway, so it
+    // stops there (and stays a number an int holds).
+    return static_cast<int>(std::min(120.0 * (1.0 - depth / 3584.0), 255.0));
 }
 
 namespace {

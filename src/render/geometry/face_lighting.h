@@ -49,7 +49,7 @@ struct FaceLighting {
 // c = 2400 / (1200 + depth), between 0.15 and 1.0.
 double depthFactor(double depth);
 // The lamp's gain on every channel: 120 × (1 - depth / 3584) truncated while the lamp is on and
-// the depth is below 3584, else 0.
+// the depth is below 3584, else 0; at most 255, which already fills every channel.
 int lampBoost(bool lampOn, double depth);
 
 // One channel (0 red, 1 green, 2 blue) of the face's colour for depth factor c and lamp boost.

@@ -69,12 +69,16 @@ TEST(FaceLighting, DepthFactorAndLampBoostFollowTheDepth) {
         {0, 1.0, 120},         {1200, 1.0, 79},      {1792, 2400.0 / 2992.0, 60},
         {2400, 2.0 / 3.0, 39}, {3583, 2400.0 / 4783.0, 0}, {3584, 2400.0 / 4784.0, 0},
         {14800, 0.15, 0},      {100000, 0.15, 0},
+        // In front of the eye the lamp keeps growing past 120 (the factor's pole makes c the floor).
+        {-1792, 0.15, 180},    {-3584, 0.15, 240},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(depthFactor(c.depth), c.factor) << "depth " << c.depth;
         EXPECT_EQ(lampBoost(true, c.depth), c.lamp) << "depth " << c.depth;
         EXPECT_EQ(lampBoost(false, c.depth), 0) << "depth " << c.depth;
     }
+    // Any gain from 255 on fills every channel; a far-negative depth stops there.
+    EXPECT_EQ(lampBoost(true, -1e12), 255);
 }
 
 TEST(FaceLighting, ColourOfTheFaceByItsKindDepthAndLamp) {
