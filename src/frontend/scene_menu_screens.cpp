@@ -4,10 +4,14 @@
 
 namespace morvath {
 
-SceneMenuScreens::SceneMenuScreens(Scene& scene) : scene_(scene) { scene_.services.menuScreens = this; }
+SceneMenuScreens::SceneMenuScreens(Scene& scene) : scene_(scene), pageTexts_(scene.menu) {
+    scene_.services.menuScreens = this;
+    if (scene_.menu.services.pageTexts == nullptr) scene_.menu.services.pageTexts = &pageTexts_;
+}
 
 SceneMenuScreens::~SceneMenuScreens() {
     if (scene_.services.menuScreens == this) scene_.services.menuScreens = nullptr;
+    if (scene_.menu.services.pageTexts == &pageTexts_) scene_.menu.services.pageTexts = nullptr;
 }
 
 void SceneMenuScreens::openResults(const MissionStats& stats, bool passed, std::uint32_t passThreshold) {

@@ -2,6 +2,7 @@
 
 #include "modes/achievements.h"
 #include "modes/extermination_saves.h"
+#include "modes/level_pack.h"
 #include "modes/level_password.h"
 #include "modes/survival_history.h"
 #include "modes/survival_mode.h"
@@ -13,6 +14,11 @@ SceneModeServices::SceneModeServices(Scene& scene) : scene_(scene) {
     MenuServices& menu = scene.menu.services;
     if (!menu.readSurvivalHistory) {
         menu.readSurvivalHistory = [](const Menu& m) { return readSurvivalHistory(survivalHistoryPath(m)); };
+    }
+    if (!menu.loadLevelPack) {
+        menu.loadLevelPack = [](const std::filesystem::path& folder, LevelPack& pack) {
+            return morvath::loadLevelPack(folder, pack);
+        };
     }
 }
 

@@ -14,8 +14,8 @@ namespace morvath {
 
 class SceneModeServices final : public GameModeServices {
 public:
-    // Serves `scene`, which must outlive this object; also plugs the Survival history reader into
-    // the scene's menu unless one is there already.
+    // Serves `scene`, which must outlive this object; also plugs the Survival history reader and
+    // the arena pack reader into the scene's menu unless it has them already.
     explicit SceneModeServices(Scene& scene);
 
     std::wstring encodePassword(const ProgressSnapshot& snapshot) override;

@@ -1,24 +1,17 @@
 #pragma once
-// The texts of the statistics pages that the game modes own: the statistics page, a Survival run's
-// summary, the result lines of the last Survival run and the achievement table. The menu painter
-// draws them; the program plugs in the game modes' implementation through MenuServices, since the
-// modes sit beside the front end.
+// The texts of the statistics pages: the statistics page, a Survival run's summary, the result
+// lines of the last Survival run and the achievement table. The menu painter draws them through
+// this interface; the front end's SceneMenuScreens plugs in the game's own texts.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "scene/achievement_table.h"
 #include "scene/menu.h"
 #include "scene/survival_run.h"
 
 namespace morvath {
-
-// One row of the achievement table.
-struct AchievementInfo {
-    std::wstring title;
-    std::wstring description;
-    std::uint32_t points = 0;
-};
 
 class MenuPageTexts {
 public:

@@ -20,8 +20,19 @@ TEST(SceneMenuScreens, PlugsIntoTheSceneAndUnplugsWhenItGoes) {
         scene.services.menuScreens->openMain(true);
         EXPECT_TRUE(scene.menu.menuOpen);
         EXPECT_TRUE(scene.menu.gameInProgress);
+
+        // The statistics pages' texts are the game's own.
+        const MenuPageTexts* texts = scene.menu.services.pageTexts;
+        ASSERT_NE(texts, nullptr);
+        scene.menu.survivalResultLines = {L"Victory\nScore: 30"};
+        EXPECT_EQ(texts->survivalResultLines(), scene.menu.survivalResultLines);
+        EXPECT_EQ(texts->statsText(scene.menu), statsText(scene.menu));
+        const SurvivalRun run{L"Colony Hive", 1, 0, 65, 2, 50, 1, 0, 75, L"Overrun"};
+        EXPECT_EQ(texts->survivalRunSummary(run), survivalRunSummary(run));
+        EXPECT_EQ(texts->achievement(97).title, L"Tour of duty.");
     }
     EXPECT_EQ(scene.services.menuScreens, nullptr);
+    EXPECT_EQ(scene.menu.services.pageTexts, nullptr);
 }
 
 // The program's order: the level loads, the menu starts up on the same installation, then play.

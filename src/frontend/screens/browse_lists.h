@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scene/menu.h"
+#include "scene/menu_page_texts.h"
 
 namespace morvath {
 
@@ -24,5 +25,21 @@ void openReplays(Menu& menu);
 // Survival runs with their wins, kills, deaths, ammunition, minutes, best score and waves, the
 // unlocked achievements with their points, and the saved replays. Seven lines.
 std::wstring statsText(const Menu& menu);
+
+// The statistics pages' texts of one menu, as the menu painter asks for them: statsText, the run
+// summary and the achievement table of the Scene library, and the menu's last run results.
+class StatisticsPageTexts final : public MenuPageTexts {
+public:
+    explicit StatisticsPageTexts(const Menu& menu) : menu_(menu) {}
+    std::wstring statsText(const Menu& menu) const override { return morvath::statsText(menu); }
+    std::wstring survivalRunSummary(const SurvivalRun& run) const override {
+        return morvath::survivalRunSummary(run);
+    }
+    std::vector<std::wstring> survivalResultLines() const override { return menu_.survivalResultLines; }
+    AchievementInfo achievement(std::uint32_t id) const override { return achievementInfo(id); }
+
+private:
+    const Menu& menu_;
+};
 
 }  // namespace morvath
