@@ -114,6 +114,7 @@ ReplayFile::Finish ReplayFile::finish() {
     }
     stepFrames = 0;
     baseline.clear();
+    if (finishedHook) finishedHook(result);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,8 +53,8 @@ public:
     void encodeDelta(std::vector<std::uint8_t>& packet, std::span<const std::uint8_t> state);
 
     // Ends a recording: the file is kept under finalPath when it holds two step frames and the
-    // stream never failed, else deleted. Never throws; the result says what became of the file.
-    // Without a recording nothing changes, not even the baseline.
+    // stream never failed, else deleted. Never throws; the result says what became of the file,
+    // and finishedHook hears it too. Without a recording nothing changes, not even the baseline.
     Finish finish();
 
     // Ends a recording and deletes its file. Never throws. Without a recording nothing is deleted
@@ -80,6 +81,10 @@ public:
     std::uint32_t stepFrames = 0;  // counted by the recorder, not by writeFrame
     std::uint64_t bytesWritten = 0;  // frames of this recording with their headers, without the magic
     bool paused = false;             // playback holds still (Enter or Space); open clears it
+    // Told how every recording ended, wherever finish was called from (a level load, the main
+    // loop, the window's close), so that a replay that could not be kept is reported. Empty: no one
+    // is told. It must not throw.
+    std::function<void(Finish)> finishedHook;
 
 private:
     std::vector<std::uint8_t> nextFrame_;  // where a frame is read before it replaces `frame`

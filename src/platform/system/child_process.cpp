@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -141,5 +142,12 @@ std::unique_ptr<ChildProcess> HostChildLauncher::start(const std::filesystem::pa
 }
 
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+bool processRunning(std::uint32_t processId) {
+    // Ids the kernel cannot hold (0 names our group, values above INT_MAX wrap negative) run no process.
+    if (processId == 0 || processId > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) return false;
+    // A process of another user answers EPERM: it runs all the same.
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
 
 }  // namespace morvath::plat

@@ -70,4 +70,7 @@ private:
 // This program's own process id.
 std::uint32_t currentProcessId();
 
+// Whether a process of that id runs now (any user's; a zombie counts until it is reaped).
+bool processRunning(std::uint32_t processId);
+
 }  // namespace morvath::plat

@@ -193,12 +193,16 @@ std::vector<std::uint8_t> LevelObjects::snapshot() const {
     return bytes;
 }
 
-void LevelObjects::restore(std::span<const std::uint8_t> bytes) {
+void LevelObjects::checkRestore(std::span<const std::uint8_t> bytes) const {
     if (bytes.size() != destroyed.size()) throw std::runtime_error("Co-op object catalogue differs");
     // The bytes come from a peer or a replay file: a bad one rejects the whole snapshot.
     if (std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b > 1; })) {
         throw std::runtime_error("Invalid co-op object flag");
     }
+}
+
+void LevelObjects::restore(std::span<const std::uint8_t> bytes) {
+    checkRestore(bytes);
     for (std::size_t n = 0; n < bytes.size(); ++n) destroyed[n] = bytes[n] == 1;
 }
 

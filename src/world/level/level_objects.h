@@ -86,9 +86,11 @@ public:
     // One byte per destroyed flag, 0 or 1.
     std::vector<std::uint8_t> snapshot() const;
     // Sets the destroyed flags from such bytes (a co-op peer or a replay file). The whole vector is
-    // checked first: "Co-op object catalogue differs" or "Invalid co-op object flag", and nothing
-    // changes.
+    // checked first (checkRestore), and a refused one changes nothing.
     void restore(std::span<const std::uint8_t> bytes);
+    // Throws what restore would for these bytes: "Co-op object catalogue differs" (another count
+    // than the level's objects) or "Invalid co-op object flag" (a byte above 1).
+    void checkRestore(std::span<const std::uint8_t> bytes) const;
 
 private:
     void destroy(std::uint32_t index, std::uint32_t object);

@@ -324,6 +324,12 @@ void KelvarinPickups::spawnAtObject(std::uint32_t object, std::uint32_t entry) {
 }
 
 void KelvarinPickups::restoreMessages(const std::vector<PickupMessage>& list) {
+    checkMessages(list);
+    messages = list;
+    syncMessageLines();
+}
+
+void KelvarinPickups::checkMessages(const std::vector<PickupMessage>& list) {
     if (list.size() > kMaxMessages) throw std::runtime_error("Invalid co-op pickup messages");
     for (const PickupMessage& m : list) {
         // The hold is checked against the length before the age against the hold, so the sum
@@ -332,8 +338,6 @@ void KelvarinPickups::restoreMessages(const std::vector<PickupMessage>& list) {
             throw std::runtime_error("Invalid co-op pickup message age");
         }
     }
-    messages = list;
-    syncMessageLines();
 }
 
 }  // namespace morvath

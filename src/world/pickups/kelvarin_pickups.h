@@ -90,6 +90,8 @@ public:
     // checked first ("Invalid co-op pickup messages", "Invalid co-op pickup message age"); a
     // rejected list changes nothing.
     void restoreMessages(const std::vector<PickupMessage>& list);
+    // Throws what restoreMessages would for `list`.
+    static void checkMessages(const std::vector<PickupMessage>& list);
 
     // Ages the front message, drops the ones that have run out, and returns the front's text.
     std::wstring currentMessage();

@@ -1,0 +1,139 @@
+#include "coop/replays/replay_rig.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "coop/codec/state_delta.h"
+#include "coop/codec/world_records.h"
+#include "coop/replays/replay_player.h"
+#include "core/little_endian.h"
+#include "fixtures/game_data_installation.h"
+#include "fixtures/replay_bytes.h"
+
+namespace morvath::coop::replay_rig {
+
+ReplayRig::ReplayRig() { fixtures::writeReplayYard(root); }
+
+ReplayServices ReplayRig::services() {
+    ReplayServices s;
+    s.wallClock = clock;
+    s.processId = kProcessId;
+    s.processRunning = [this](std::uint32_t id) { return running.contains(id); };
+    s.freeSpace = [this](const std::filesystem::path&) { return freeSpace; };
+    s.logError = [this](std::string_view text) { log.emplace_back(text); };
+    s.loadArenaPack = [this](const std::filesystem::path& folder, LevelPack& pack) {
+        calls.push_back("loadArenaPack " + folder.filename().string());
+        pack = LevelPack{};
+        pack.mapPath = arenaMap;
+        return !arenaMap.empty();
+    };
+    s.setUpSurvivalArena = [this] {
+        calls.push_back("setUpSurvivalArena");
+        return arenaSetUp;
+    };
+    s.showReplayList = [this] { calls.push_back("showReplayList"); };
+    return s;
+}
+
+std::vector<std::string> ReplayRig::replayFiles() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(replays(), error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::unique_ptr<fixtures::ScriptedRun> ReplayRig::recordingRun(const std::string& level) {
+    auto run = std::make_unique<fixtures::ScriptedRun>(root, SceneServices{}, level);
+    run->scene->menu.userRoot = root.path() / "profile";
+    run->scene->replayRecording = true;
+    return run;
+}
+
+std::filesystem::path ReplayRig::record(std::uint32_t steps, const std::string& level) {
+    const auto run = recordingRun(level);
+    ReplayRecorder recorder(*run->scene, services());
+    for (std::uint32_t t = 0; t < steps; ++t) {
+        run->step();
+        recorder.recordReplayStep();
+    }
+    const std::filesystem::path kept = run->scene->replayFile.finalPath;
+    recorder.finishRecording();
+    return kept;
+}
+
+PlaybackScene::PlaybackScene(ReplayRig& rig) {
+    SceneServices services;
+    services.menuScreens = &menus;
+    services.gameModes = &modes;
+    scene = std::make_unique<Scene>(ScenePlatform{}, services);
+    scene->root = rig.root.path();
+    scene->levelPath = fixtures::gameLevelPath(rig.root, "111");
+    scene->load(false);
+    scene->menu.userRoot = rig.root.path() / "profile";
+    scene->menu.menuOpen = true;
+    player = std::make_unique<ReplayPlayer>(*scene, rig.services());
+}
+
+std::vector<Bytes> framesOf(const std::filesystem::path& replay) {
+    std::ifstream in(replay, std::ios::binary);
+    const Bytes file{std::istreambuf_iterator<char>(in), {}};
+    std::vector<Bytes> frames;
+    for (std::size_t at = ReplayFile::kMagic.size(); at < file.size();) {
+        const std::uint32_t length = le::u32(file.data() + at);
+        at += ReplayFile::kFrameHeaderSize;
+        frames.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at),
+                            file.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    }
+    return frames;
+}
+
+void writeReplay(const std::filesystem::path& replay, const std::vector<Bytes>& frames) {
+    fixtures::ByteWriter out;
+    out.text(ReplayFile::kMagic);
+    for (const Bytes& frame : frames) fixtures::replayFrame(out, frame);
+    std::filesystem::create_directories(replay.parent_path());
+    std::ofstream(replay, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(out.view().data()), static_cast<std::streamsize>(out.size()));
+}
+
+std::vector<StepParts> stepsOf(const std::vector<Bytes>& frames, const Scene& scene) {
+    const ReplayCatalogue catalogue{scene.doors.doors.size(), scene.logic.lifts.size(),
+                                    [&](std::uint32_t) { return scene.levelLights.lights.size(); }};
+    std::vector<StepParts> steps;
+    std::vector<std::uint8_t> image;
+    for (std::size_t f = 1; f < frames.size(); ++f) {
+        StepParts& parts = steps.emplace_back();
+        CoopPacketReader reader(frames[f]);
+        readReplayStep(reader, catalogue, parts.step);
+        applyStateDelta(reader, image, original::kMappedImageSize);
+        reader.requireEnd();
+        parts.image = image;
+    }
+    return steps;
+}
+
+std::vector<Bytes> stepFrames(const std::vector<StepParts>& steps) {
+    std::vector<Bytes> frames;
+    std::vector<std::uint8_t> baseline;
+    for (const StepParts& parts : steps) {
+        CoopPacket packet;
+        writeReplayStep(packet, parts.step);
+        encodeStateDelta(packet, parts.image, baseline);
+        frames.push_back(std::move(packet));
+    }
+    return frames;
+}
+
+Bytes playerBytes(const original::WorldPlayerState& state) {
+    Bytes bytes(PlayerStateRecord::kSize);
+    PlayerStateRecord{state}.write(bytes.data());
+    return bytes;
+}
+
+}  // namespace morvath::coop::replay_rig
