@@ -130,5 +130,16 @@ TEST_F(ChildProcessOptions, AChildThatOutlivesItsOwnerKeepsRunning) {
     ::waitpid(pid, nullptr, 0);
 }
 
+TEST_F(ChildProcessOptions, AProcessRunsUntilItIsReaped) {
+    EXPECT_TRUE(processRunning(currentProcessId()));
+    EXPECT_FALSE(processRunning(0)) << "0 names no process";
+    EXPECT_FALSE(processRunning(0xFFFFFFFF)) << "an id the kernel cannot hold";
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(processRunning(static_cast<std::uint32_t>(child)));
+}
+
 }  // namespace
 }  // namespace morvath::plat
