@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test from scratch: the layer check, unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the same unit tests in an optimised build without sanitizers, the
+# UndefinedBehaviorSanitizer, the same unit tests in an optimised build without sanitizers, a replay
+# recorded by that (gcc) build played back by an optimised clang build and the other way round, the
 # audio tests (the one thread of our own) under ThreadSanitizer,
 # then the fuzz programs, side by side, each for a short, bounded time on its generated seed corpus.
 set -euo pipefail
@@ -11,7 +12,7 @@ fuzz_seconds=${MORVATH_FUZZ_SECONDS:-15}
 bash scripts/install-deps.sh
 python3 scripts/check-layers.py
 
-rm -rf build/test build/release build/tsan build/fuzz
+rm -rf build/test build/release build/tsan build/fuzz build/replay-clang build/replay-cross
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_SANITIZE=ON
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -36,6 +37,16 @@ bash tests/launcher/xvfb/launcher_window.sh build/test
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVATH_BENCH=OFF
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+# Replays travel between players' copies, which may be built differently: a run recorded by the
+# optimised gcc build above plays back bit-exactly in an optimised clang build and the other way
+# round, and both builds record it alike. Of the clang build only the checking program is built.
+CC=clang CXX=clang++ cmake -S . -B build/replay-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVATH_BENCH=OFF
+cmake --build build/replay-clang -j "$jobs" --target replay_cross_check
+build/release/tests/replay_cross_check record build/replay-cross/gcc
+build/replay-clang/tests/replay_cross_check play build/replay-cross/gcc
+build/replay-clang/tests/replay_cross_check record build/replay-cross/clang
+build/release/tests/replay_cross_check play build/replay-cross/clang
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVATH_TSAN=ON -DMORVATH_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target audio_tests

@@ -24,6 +24,20 @@ std::ptrdiff_t firstDifference(std::span<const std::uint8_t> a, std::span<const 
     return std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
 }
 
+// What a step frame carries of the Scene, its sound cues aside. On the first step the lifts'
+// heights before the step are left out: playback has nothing to blend from there.
+CoopPacket capturedFields(const Scene& scene, bool first) {
+    ReplayStep step;
+    captureReplayStep(scene, step);
+    step.cues.clear();
+    if (first) {
+        for (LiftRecord& lift : step.lifts) lift.previousHeight = 0;
+    }
+    CoopPacket packet;
+    writeReplayStep(packet, step);
+    return packet;
+}
+
 std::uint32_t deadEnemies(Scene& scene) {
     std::uint32_t dead = 0;
     for (const std::uint32_t address : scene.enemies->activeEnemyList()) {
@@ -79,6 +93,7 @@ TEST(ReplayRun, TwoThousandScriptedStepsPlayBackStepForStep) {
         ASSERT_EQ(shown.pickups.messages, live.pickups.messages) << t;
         ASSERT_EQ(shown.weapons.coopHudState(), live.weapons.coopHudState()) << t;
         ASSERT_EQ(shown.enemies->latchedLeaper, live.enemies->latchedLeaper) << t;
+        ASSERT_EQ(capturedFields(shown, t == 0), capturedFields(live, t == 0)) << "every field a frame carries, step " << t;
     }
     EXPECT_GT(moves, 500) << "the player walks about";
     EXPECT_TRUE(doorMoved) << "the switch line opens the door";

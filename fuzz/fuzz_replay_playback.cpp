@@ -1,0 +1,124 @@
+// A replay's step frame as a file brings it, played on a Scene that shows the fixtures' yard as a
+// good first step left it. The frame is applied, or refused with one of playback's own errors;
+// a refused frame leaves the Scene's image, player, doors, lifts and banner as they were.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "coop/replays/replay_player.h"
+#include "coop/replays/replay_frames.h"
+#include "fixtures/game_data_installation.h"
+#include "fixtures/replay_bytes.h"
+#include "fixtures/service_doubles.h"
+#include "replay_yard_recording.h"
+
+namespace {
+
+using namespace morvath;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::string_view kKnownErrors[] = {
+    "Invalid replay frame", "Damaged replay frame", "Truncated co-op packet", "Invalid co-op collection",
+    "Unexpected co-op packet data", "Invalid replay camera", "Replay door catalogue differs", "Invalid replay door",
+    "Replay lift catalogue differs", "Invalid replay lighting bank", "Co-op lighting catalogue differs",
+    "Invalid replay pickup messages", "Invalid co-op HUD state", "Invalid co-op object flag",
+    "Co-op object catalogue differs", "Invalid co-op pickup message age", "Invalid co-op delta reset",
+    "Missing co-op state baseline", "Invalid co-op state delta", "Invalid replay level state",
+    "Invalid replay object chain", "Invalid replay projectile vector", "Truncated lighting MAP",
+    "PS1 light records exceed MAP0",
+};
+
+struct Stage {
+    Stage() {
+        fixtures::writeReplayYard(root);
+        frames = fuzz::recordYard(root, 2);
+        SceneServices services;
+        services.menuScreens = &menus;
+        services.gameModes = &modes;
+        scene = std::make_unique<Scene>(ScenePlatform{}, services);
+        scene->root = root.path();
+        scene->levelPath = fixtures::gameLevelPath(root, "111");
+        scene->load(false);
+        player = std::make_unique<coop::ReplayPlayer>(*scene, coop::ReplayServices{});
+        file = root.path() / "input.qxr";
+        writeFile(frames);
+        player->startReplayPlayback(file);
+        if (!scene->replayPlayingBack) __builtin_trap();
+        lights = scene->levelLights;
+        variant = scene->lightingVariants.currentVariant;
+    }
+    void writeFile(const std::vector<Bytes>& payloads) const {
+        fixtures::ByteWriter out;
+        out.text(ReplayFile::kMagic);
+        for (const Bytes& payload : payloads) fixtures::replayFrame(out, payload);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(out.view().data()), static_cast<std::streamsize>(out.size()));
+    }
+
+    fixtures::TempRoot root;
+    std::vector<Bytes> frames;  // the header and two steps
+    fixtures::RecordingMenuScreens menus;
+    fixtures::RecordingGameModes modes;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<coop::ReplayPlayer> player;
+    std::filesystem::path file;
+    LevelLights lights;
+    std::int32_t variant = 0;
+};
+
+Stage& stage() {
+    static Stage s;
+    return s;
+}
+
+struct Seen {
+    explicit Seen(const Scene& s)
+        : image(s.mappedGameData.bytes().begin(), s.mappedGameData.bytes().end()), banner(s.banner.text) {
+        player.resize(sizeof s.player);
+        std::memcpy(player.data(), &s.player, sizeof s.player);
+        for (const KelvarinDoor& door : s.doors.doors) doors.push_back(door.openness);
+        for (const LiftRecord& lift : s.logic.lifts) lifts.push_back(lift.height);
+    }
+    bool operator==(const Seen&) const = default;
+    Bytes image;
+    Bytes player;
+    std::vector<float> doors;
+    std::vector<std::int32_t> lifts;
+    std::wstring banner;
+};
+
+bool known(std::string_view error) {
+    for (const std::string_view k : kKnownErrors) {
+        if (error == k) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Stage& s = stage();
+    Scene& scene = *s.scene;
+    // A frame that changed the lighting variant takes the level's own lights back.
+    scene.levelLights = s.lights;
+    scene.lightingVariants.currentVariant = s.variant;
+    s.writeFile({s.frames[0], s.frames[1], Bytes(data, data + size)});
+    scene.replayFile.open(s.file);
+    if (!scene.replayFile.readFrame() || !s.player->playReplayFrame()) __builtin_trap();
+
+    const Seen before(scene);
+    try {
+        s.player->playReplayFrame();
+    } catch (const std::out_of_range&) {
+        if (!(Seen(scene) == before)) __builtin_trap();
+    } catch (const std::runtime_error& e) {
+        if (!known(e.what()) || !(Seen(scene) == before)) __builtin_trap();
+    }
+    return 0;
+}
