@@ -12,6 +12,9 @@
 #include "coop/codec/state_delta.h"
 #include "core/asset_file.h"
 #include "enemies/weapons/weapon_table.h"
+#include "frontend/menu_navigation.h"
+#include "frontend/screens/browse_lists.h"
+#include "modes/level_pack.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/pickups/pickup_record.h"
@@ -85,7 +88,7 @@ void ReplayPlayer::startReplayPlayback(const std::filesystem::path& path) noexce
         std::filesystem::path level;
         if (isSurvivalReplay(header.mode)) {
             const std::filesystem::path folder = s.root / "GameData" / kArenaFolders[header.arena];
-            if (!services_.loadArenaPack || !services_.loadArenaPack(folder, pack) || pack.mapPath.stem() != stem) {
+            if (!loadLevelPack(folder, pack) || pack.mapPath.stem() != stem) {
                 throw std::runtime_error("Replay arena unavailable");
             }
             level = pack.mapPath;
@@ -327,11 +330,9 @@ void ReplayPlayer::endReplayPlayback() {
     s.photo.active = false;
     s.photo.sliderMode = false;
     s.levelPath = s.root / kDefaultLevel;
-    if (services_.showReplayList) {
-        services_.showReplayList();
-    } else if (s.services.menuScreens != nullptr) {
-        s.services.menuScreens->openMain(false);
-    }
+    openMain(s.menu, false);
+    rescanReplays(s.menu);
+    pushScreen(s.menu, "replays");
     s.mission.briefShowing = 0;
     s.missionPassed = false;
     if (s.audio) s.audio->setGameplayPaused(false);

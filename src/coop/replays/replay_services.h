@@ -1,7 +1,7 @@
 #pragma once
-// What replay recording and playback ask of the platform and of their neighbours beside them
-// (the game modes and the front end, which this library does not include). The program plugs in
-// the real ones; tests script them. An empty function stands for a neighbour that is missing.
+// What replay recording and playback ask of the platform and of the Survival arena set-up. The
+// program plugs in the real ones; tests script them. An empty function stands for one that is
+// missing.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "platform/system/local_time.h"
-#include "scene/game_modes.h"
 
 namespace morvath::coop {
 
@@ -26,19 +25,13 @@ struct ReplayServices {
     // A line for the session log as an error ("ERROR: " is put before it there).
     std::function<void(std::string_view text)> logError;
 
-    // Reads an arena folder's level.txt and map into `pack` (the game modes' loadLevelPack);
-    // false for a missing or invalid pack.
-    std::function<bool(const std::filesystem::path& folder, LevelPack& pack)> loadArenaPack;
     // Sets the loaded arena up for a replayed Survival run; false when it cannot be. Empty: the
     // Scene's game modes set it up as the first rules step would.
     std::function<bool()> setUpSurvivalArena;
-    // Brings the front end back on the replay list, freshly read: the main menu without a game,
-    // then "replays" on top of it.
-    std::function<void()> showReplayList;
 };
 
-// The host's services: its clock, process, drive and session log. The neighbours' functions are
-// left for the program to fill.
+// The host's services: its clock, process, drive and session log; the arena set-up is left to the
+// Scene's game modes.
 ReplayServices hostReplayServices();
 
 }  // namespace morvath::coop

@@ -87,7 +87,6 @@ protected:
 };
 
 TEST_F(ReplayPlayback, EveryErrorOfTheTableComesFromItsOwnDamagedFile) {
-    const std::filesystem::path map = fixtures::gameLevelPath(rig.root, "111");
     const Bytes good = fileBytes(file(header, steps, "good.qxr"));
     const std::uint32_t headerLength = le::u32(good.data() + 8);
     const std::size_t firstStep = 8 + 12 + headerLength;  // the first step frame's length word
@@ -132,19 +131,21 @@ TEST_F(ReplayPlayback, EveryErrorOfTheTableComesFromItsOwnDamagedFile) {
              return rig.replays() / "stem.qxr";
          },
          "Invalid co-op text"},
-        {"an arena without its pack", [&] { return withHeader([](ReplayHeader& h) { h.mode = kReplaySurvival; }); },
+        {"an arena without its pack",
+         [&] { return withHeader([](ReplayHeader& h) { h.mode = kReplaySurvival, h.arena = 1; }); },
          "Replay arena unavailable"},
         {"an arena whose map is another level",
-         [&] { return withHeader([](ReplayHeader& h) { h.mode = kReplaySurvival; }); }, "Replay arena unavailable",
-         [&] { rig.arenaMap = fixtures::gameLevelPath(rig.root, "121"); }},
+         [&] { return withHeader([](ReplayHeader& h) { h.mode = kReplaySurvival, h.arena = 2; }); },
+         "Replay arena unavailable", [&] { rig.writeArena("SURVIVAL3", "121"); }},
         {"an unknown level stem", [&] { return withHeader([](ReplayHeader& h) { h.levelStem = "L999LEV"; }); },
          "Replay level unavailable"},
         {"another level hash", [&] { return withHeader([](ReplayHeader& h) { h.levelHash ^= 1; }); },
          "Replay map has changed"},
         {"an arena that cannot be set up",
-         [&] { return withHeader([](ReplayHeader& h) { h.mode = kReplaySurvival; }); }, "Replay arena setup failed",
+         [&] { return withHeader([](ReplayHeader& h) { h.mode = kReplaySurvival, h.arena = 0; }); },
+         "Replay arena setup failed",
          [&] {
-             rig.arenaMap = map;
+             rig.writeArena("SURVIVAL");
              rig.arenaSetUp = false;
          }},
         {"a header and no step", [&] { return file(header, {}); }, "Replay has no gameplay frames"},
@@ -252,18 +253,18 @@ TEST_F(ReplayPlayback, EveryErrorOfTheTableComesFromItsOwnDamagedFile) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.arenaMap.clear();
         rig.arenaSetUp = true;
         c.before();
         rig.log.clear();
-        rig.calls.clear();
         scene.menu.statusText.clear();
+        scene.menu.screen = "main";
         player.startReplayPlayback(c.make());
         EXPECT_EQ(narrow(scene.menu.statusText), c.error);
         ASSERT_EQ(rig.log.size(), 1u);
         EXPECT_EQ(rig.log[0], "replay could not start: " + c.error);
         EXPECT_FALSE(scene.replayPlayingBack);
-        EXPECT_EQ(rig.calls.back(), "showReplayList") << "back on the list";
+        EXPECT_EQ(scene.menu.screen, "replays") << "back on the list";
+        EXPECT_TRUE(scene.menu.menuOpen);
         EXPECT_EQ(scene.levelPath, rig.root.path() / "GameData/PS1/CD/SECT11/L111LEV.MAP");
         EXPECT_FALSE(scene.replayFile.reader.is_open());
     }
@@ -349,19 +350,23 @@ TEST_F(ReplayPlayback, RunsOnItsOwnClockAndPausesWithThePauseKeyAndPhotoMode) {
     // 0.1 s takes three frames; the end of the file ends playback on the replay list.
     for (int pass = 0; pass < 10 && scene.replayPlayingBack; ++pass) player.advanceReplayPlayback(0.1, accumulator);
     EXPECT_FALSE(scene.replayPlayingBack);
-    EXPECT_EQ(rig.calls.back(), "showReplayList");
+    EXPECT_EQ(scene.menu.screen, "replays");
+    EXPECT_EQ(scene.menu.screenStack.size(), 1u) << "over the main menu";
+    EXPECT_TRUE(scene.menu.menuOpen);
+    EXPECT_FALSE(scene.menu.gameInProgress);
     EXPECT_TRUE(rig.log.empty());
 }
 
 TEST_F(ReplayPlayback, ACoopDirovRavoderReplaySetsItsRunUpAndTheEndClearsIt) {
-    rig.arenaMap = fixtures::gameLevelPath(rig.root, "111");
+    rig.writeArena("SURVIVAL3");
     player.startReplayPlayback(withHeader([](ReplayHeader& h) {
         h.mode = kReplayCoopDirovRavoder;
         h.arena = 2;
         h.skulls = 0x21;
     }));
     ASSERT_TRUE(scene.replayPlayingBack) << narrow(scene.menu.statusText);
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"loadArenaPack SURVIVAL3", "setUpSurvivalArena"}));
+    EXPECT_EQ(rig.calls, std::vector<std::string>{"setUpSurvivalArena"});
+    EXPECT_EQ(scene.levelPath, rig.root.path() / "GameData" / "SURVIVAL3" / "L111LEV.MAP") << "the arena's own map";
     EXPECT_TRUE(scene.coopCampaign);
     EXPECT_TRUE(scene.survival.runActive);
     EXPECT_TRUE(scene.survival.pack.isQueensRevenge());

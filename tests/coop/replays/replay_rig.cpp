@@ -9,6 +9,7 @@
 #include "coop/codec/world_records.h"
 #include "coop/replays/replay_player.h"
 #include "core/little_endian.h"
+#include "fixtures/arena_folder.h"
 #include "fixtures/game_data_installation.h"
 #include "fixtures/replay_bytes.h"
 
@@ -23,18 +24,20 @@ ReplayServices ReplayRig::services() {
     s.processRunning = [this](std::uint32_t id) { return running.contains(id); };
     s.freeSpace = [this](const std::filesystem::path&) { return freeSpace; };
     s.logError = [this](std::string_view text) { log.emplace_back(text); };
-    s.loadArenaPack = [this](const std::filesystem::path& folder, LevelPack& pack) {
-        calls.push_back("loadArenaPack " + folder.filename().string());
-        pack = LevelPack{};
-        pack.mapPath = arenaMap;
-        return !arenaMap.empty();
-    };
     s.setUpSurvivalArena = [this] {
         calls.push_back("setUpSurvivalArena");
         return arenaSetUp;
     };
-    s.showReplayList = [this] { calls.push_back("showReplayList"); };
     return s;
+}
+
+void ReplayRig::writeArena(const std::string& folder, const std::string& code) const {
+    const std::filesystem::path level = fixtures::gameLevelPath(root, code);
+    const std::filesystem::path arena = fixtures::writeArenaFolder(
+        root, std::filesystem::path("GameData") / folder, "size=12,12\nstart=2,2\ndoor=5,1,0,1,5:2\n", {});
+    std::filesystem::copy_file(level, arena / level.filename(), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(level.parent_path() / (code + "GFX.BIN"), arena / (code + "GFX.BIN"),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 std::vector<std::string> ReplayRig::replayFiles() const {

@@ -49,11 +49,12 @@ public:
     std::vector<std::string> log;
     std::set<std::uint32_t> running;  // process ids that run
     std::uint64_t freeSpace = 1ull << 40;
-    // What the arena services answer: a pack whose map is this file (empty: none loads), and the
-    // arena set-up's result.
-    std::filesystem::path arenaMap;
-    bool arenaSetUp = true;
-    std::vector<std::string> calls;  // "loadArenaPack <folder name>", "setUpSurvivalArena", "showReplayList"
+    bool arenaSetUp = true;          // what the arena set-up answers
+    std::vector<std::string> calls;  // "setUpSurvivalArena" for each set-up asked for
+
+    // An arena folder under GameData (such as "SURVIVAL3") whose level.txt names a valid pack and
+    // whose map and textures are the installed level `code`'s.
+    void writeArena(const std::string& folder, const std::string& code = "111") const;
 };
 
 // A Scene as the program has it at start-up: the installation's default level loaded, the front
