@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/replays/program_replays.h"
 #include "app/shell/coop_runtime_plugin.h"
 #include "app/startup/mode_progress.h"
 #include "app/startup/program.h"
@@ -113,6 +114,11 @@ int main(int argc, char** argv) {
             [&window](std::string& why) { return windowGlDevice(*window, why); },
             app::GpuRendererLog{.line = plat::logSessionLine, .error = plat::logSessionError});
     };
+    const coop::ReplayServices replayServices = coop::hostReplayServices();
+    app::ProgramReplays replays(scene, replayServices);
+    app::ReplayCheck replayCheck(replayServices);
+    parts.replays = &replays;
+    parts.selfChecks = &replayCheck;
 
     // One composer draws the window's frames and the photos.
     const std::shared_ptr<FrameComposer> composer = app::makeGameComposer();

@@ -204,9 +204,9 @@ struct ProgramRig {
             };
         }
         parts.coop = coopPlugin ? coopPlugin : &coop;
-        parts.replays = &replays;
+        parts.replays = realReplays ? realReplays : &replays;
         parts.progress = progressPlugin ? progressPlugin : &progress;
-        parts.selfChecks = &selfChecks;
+        parts.selfChecks = realSelfChecks ? realSelfChecks : &selfChecks;
         instance = std::make_unique<Program>(scene, std::move(platform), std::move(parts));
         return *instance;
     }
@@ -263,6 +263,9 @@ struct ProgramRig {
     RecordingProgress progress;
     ProgressPlugin* progressPlugin = nullptr;  // set: in place of the recording one
     RecordingSelfChecks selfChecks;
+    // Set: the program runs with these in place of the recording ones.
+    ReplayPlugin* realReplays = nullptr;
+    SelfCheckPlugin* realSelfChecks = nullptr;
     std::vector<std::string> boxes;
     Scene scene{[this] {
         ScenePlatform p;

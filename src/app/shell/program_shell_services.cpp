@@ -1,10 +1,13 @@
 #include "app/shell/program_shell_services.h"
 
+#include <algorithm>
+
 #include "frame/photo_mode.h"
 #include "frontend/commands/menu_commands.h"
 #include "frontend/input/menu_keys.h"
 #include "frontend/input/menu_pointer.h"
 #include "frontend/painter/automap.h"
+#include "render/geometry/camera_space.h"
 
 namespace morvath::app {
 
@@ -41,6 +44,22 @@ void ProgramShellServices::capturePhoto() {
     capture.drawFrame = platform_.drawSoftwareFrame;
     capture.window = ClientSize{client.width, client.height};
     morvath::capturePhoto(scene_, capture, 0, 0);
+}
+
+void ProgramShellServices::placePhotoCameraAtView() {
+    const double t = std::clamp(scene_.interpolation, 0.0, 1.0);
+    // From the position at the step before toward the current one, never past it.
+    const auto approach = [t](double from, double to) {
+        if (t >= 1.0) return to;
+        return std::clamp(from + (to - from) * t, std::min(from, to), std::max(from, to));
+    };
+    PhotoModeState& photo = scene_.photo;
+    photo.x = approach(scene_.oldX, scene_.player.x);
+    photo.y = approach(scene_.oldY, scene_.player.y);
+    photo.z = approach(scene_.oldZ, scene_.player.z);
+    const ViewTicks view{scene_.playerYaw, scene_.previousYaw, scene_.playerPitch, scene_.previousPitch, t};
+    photo.yaw = interpolatedYaw(view);
+    photo.pitch = interpolatedPitch(view);
 }
 
 }  // namespace morvath::app

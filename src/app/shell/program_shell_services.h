@@ -38,6 +38,8 @@ public:
     void toggleAutomap() override;
     void captureAutomap() override;
     void capturePhoto() override;
+    // The view between the replay's last two steps, as the frame composer draws it.
+    void placePhotoCameraAtView() override;
     void endReplayPlayback() override { replays_.endPlayback(); }
     void confirmCoopStart() override { coop_.confirmStart(); }
 
