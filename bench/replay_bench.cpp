@@ -10,10 +10,9 @@
 
 #include "coop/replays/replay_player.h"
 #include "coop/replays/replay_recorder.h"
-#include "fixtures/game_data_installation.h"
 #include "fixtures/replay_yard.h"
-#include "fixtures/service_doubles.h"
 #include "fixtures/temp_root.h"
+#include "fixtures/yard_recording.h"
 
 namespace {
 
@@ -52,28 +51,11 @@ BENCHMARK(BM_RecordReplayStep)->Unit(benchmark::kMicrosecond);
 void BM_PlayReplayFrame(benchmark::State& state) {
     fixtures::TempRoot root;
     fixtures::writeReplayYard(root);
-    std::filesystem::path replay;
-    {
-        fixtures::ScriptedRun run(root);
-        run.scene->menu.userRoot = root.path() / "profile";
-        run.scene->replayRecording = true;
-        coop::ReplayRecorder recorder(*run.scene, quietServices());
-        for (std::uint32_t t = 0; t < kRecordedSteps; ++t) {
-            run.step();
-            recorder.recordReplayStep();
-        }
-        replay = run.scene->replayFile.finalPath;
-        recorder.finishRecording();
-    }
-    fixtures::RecordingMenuScreens menus;
-    fixtures::RecordingGameModes modes;
-    SceneServices services;
-    services.menuScreens = &menus;
-    services.gameModes = &modes;
-    Scene scene(ScenePlatform{}, services);
-    scene.root = root.path();
-    scene.levelPath = fixtures::gameLevelPath(root, "111");
-    scene.load(false);
+    fixtures::ScriptedRun run(root);
+    const std::filesystem::path replay =
+        fixtures::recordScriptedRun(run, root.path() / "profile", kRecordedSteps, quietServices());
+    fixtures::StartedScene started(root);
+    Scene& scene = *started.scene;
     coop::ReplayPlayer player(scene, quietServices());
     player.startReplayPlayback(replay);
     for (auto _ : state) {

@@ -13,9 +13,8 @@
 
 #include "coop/replays/replay_player.h"
 #include "coop/replays/replay_frames.h"
-#include "fixtures/game_data_installation.h"
 #include "fixtures/replay_bytes.h"
-#include "fixtures/service_doubles.h"
+#include "fixtures/replay_yard.h"
 #include "replay_yard_recording.h"
 
 namespace {
@@ -38,13 +37,8 @@ struct Stage {
     Stage() {
         fixtures::writeReplayYard(root);
         frames = fuzz::recordYard(root, 2);
-        SceneServices services;
-        services.menuScreens = &menus;
-        services.gameModes = &modes;
-        scene = std::make_unique<Scene>(ScenePlatform{}, services);
-        scene->root = root.path();
-        scene->levelPath = fixtures::gameLevelPath(root, "111");
-        scene->load(false);
+        started = std::make_unique<fixtures::StartedScene>(root);
+        scene = started->scene.get();
         player = std::make_unique<coop::ReplayPlayer>(*scene, coop::ReplayServices{});
         file = root.path() / "input.qxr";
         writeFile(frames);
@@ -63,9 +57,8 @@ struct Stage {
 
     fixtures::TempRoot root;
     std::vector<Bytes> frames;  // the header and two steps
-    fixtures::RecordingMenuScreens menus;
-    fixtures::RecordingGameModes modes;
-    std::unique_ptr<Scene> scene;
+    std::unique_ptr<fixtures::StartedScene> started;
+    Scene* scene = nullptr;
     std::unique_ptr<coop::ReplayPlayer> player;
     std::filesystem::path file;
     LevelLights lights;

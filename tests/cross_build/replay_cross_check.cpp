@@ -24,10 +24,9 @@
 
 #include "coop/replays/replay_player.h"
 #include "coop/replays/replay_recorder.h"
-#include "fixtures/game_data_installation.h"
 #include "fixtures/replay_yard.h"
-#include "fixtures/service_doubles.h"
 #include "fixtures/temp_root.h"
+#include "fixtures/yard_recording.h"
 #include "scene/content_hash.h"
 
 namespace {
@@ -82,16 +81,10 @@ coop::ReplayServices services() {
 std::filesystem::path record(const fixtures::TempRoot& root, const std::filesystem::path& profile, std::uint32_t steps,
                              std::vector<std::string>* digests) {
     fixtures::ScriptedRun run(root);
-    run.scene->menu.userRoot = profile;
-    run.scene->replayRecording = true;
-    coop::ReplayRecorder recorder(*run.scene, services());
-    for (std::uint32_t t = 0; t < steps; ++t) {
-        run.step();
-        recorder.recordReplayStep();
-        if (digests) digests->push_back(stepDigest(*run.scene, t == 0));
-    }
-    const std::filesystem::path kept = run.scene->replayFile.finalPath;
-    recorder.finishRecording();
+    const std::filesystem::path kept =
+        fixtures::recordScriptedRun(run, profile, steps, services(), [digests](const Scene& scene, std::uint32_t t) {
+            if (digests) digests->push_back(stepDigest(scene, t == 0));
+        });
     if (!run.scene->replayRecording || !std::filesystem::exists(kept)) throw std::runtime_error("the run was not recorded");
     return kept;
 }
@@ -131,15 +124,8 @@ int playMode(const std::filesystem::path& folder) {
 
     fixtures::TempRoot root;
     fixtures::writeReplayYard(root);
-    fixtures::RecordingMenuScreens menus;
-    fixtures::RecordingGameModes modes;
-    SceneServices sceneServices;
-    sceneServices.menuScreens = &menus;
-    sceneServices.gameModes = &modes;
-    Scene scene(ScenePlatform{}, sceneServices);
-    scene.root = root.path();
-    scene.levelPath = fixtures::gameLevelPath(root, "111");
-    scene.load(false);
+    fixtures::StartedScene started(root);
+    Scene& scene = *started.scene;
     coop::ReplayPlayer player(scene, services());
     player.startReplayPlayback(replay);
     if (!scene.replayPlayingBack) {

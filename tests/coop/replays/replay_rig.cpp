@@ -8,10 +8,10 @@
 #include "coop/codec/state_delta.h"
 #include "coop/codec/world_records.h"
 #include "coop/replays/replay_player.h"
-#include "core/little_endian.h"
 #include "fixtures/arena_folder.h"
 #include "fixtures/game_data_installation.h"
 #include "fixtures/replay_bytes.h"
+#include "fixtures/yard_recording.h"
 
 namespace morvath::coop::replay_rig {
 
@@ -51,32 +51,18 @@ std::vector<std::string> ReplayRig::replayFiles() const {
 }
 
 std::unique_ptr<fixtures::ScriptedRun> ReplayRig::recordingRun(const std::string& level) {
-    auto run = std::make_unique<fixtures::ScriptedRun>(root, SceneServices{}, level);
+    auto run = std::make_unique<fixtures::ScriptedRun>(root, level);
     run->scene->menu.userRoot = root.path() / "profile";
     run->scene->replayRecording = true;
     return run;
 }
 
 std::filesystem::path ReplayRig::record(std::uint32_t steps, const std::string& level) {
-    const auto run = recordingRun(level);
-    ReplayRecorder recorder(*run->scene, services());
-    for (std::uint32_t t = 0; t < steps; ++t) {
-        run->step();
-        recorder.recordReplayStep();
-    }
-    const std::filesystem::path kept = run->scene->replayFile.finalPath;
-    recorder.finishRecording();
-    return kept;
+    fixtures::ScriptedRun run(root, level);
+    return fixtures::recordScriptedRun(run, root.path() / "profile", steps, services());
 }
 
-PlaybackScene::PlaybackScene(ReplayRig& rig) {
-    SceneServices services;
-    services.menuScreens = &menus;
-    services.gameModes = &modes;
-    scene = std::make_unique<Scene>(ScenePlatform{}, services);
-    scene->root = rig.root.path();
-    scene->levelPath = fixtures::gameLevelPath(rig.root, "111");
-    scene->load(false);
+PlaybackScene::PlaybackScene(ReplayRig& rig) : started(rig.root) {
     scene->menu.userRoot = rig.root.path() / "profile";
     scene->menu.menuOpen = true;
     player = std::make_unique<ReplayPlayer>(*scene, rig.services());
@@ -84,16 +70,7 @@ PlaybackScene::PlaybackScene(ReplayRig& rig) {
 
 std::vector<Bytes> framesOf(const std::filesystem::path& replay) {
     std::ifstream in(replay, std::ios::binary);
-    const Bytes file{std::istreambuf_iterator<char>(in), {}};
-    std::vector<Bytes> frames;
-    for (std::size_t at = ReplayFile::kMagic.size(); at < file.size();) {
-        const std::uint32_t length = le::u32(file.data() + at);
-        at += ReplayFile::kFrameHeaderSize;
-        frames.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at),
-                            file.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    }
-    return frames;
+    return fixtures::replayFramesOf(Bytes{std::istreambuf_iterator<char>(in), {}});
 }
 
 void writeReplay(const std::filesystem::path& replay, const std::vector<Bytes>& frames) {

@@ -61,9 +61,8 @@ public:
 // end open. Plays replays through its player.
 struct PlaybackScene {
     explicit PlaybackScene(ReplayRig& rig);
-    fixtures::RecordingMenuScreens menus;
-    fixtures::RecordingGameModes modes;
-    std::unique_ptr<Scene> scene;
+    fixtures::StartedScene started;
+    std::unique_ptr<Scene>& scene = started.scene;
     std::unique_ptr<ReplayPlayer> player;
 };
 
