@@ -30,7 +30,8 @@ constexpr std::string_view kKnownErrors[] = {
     "Co-op object catalogue differs", "Invalid co-op pickup message age", "Invalid co-op delta reset",
     "Missing co-op state baseline", "Invalid co-op state delta", "Invalid replay level state",
     "Invalid replay object chain", "Invalid replay projectile vector", "Truncated lighting MAP",
-    "PS1 light records exceed MAP0",
+    "PS1 light records exceed MAP0", "Co-op HUD state names a weapon this player does not own",
+    "Co-op HUD animation is not in the weapon's tables",
 };
 
 struct Stage {

@@ -190,12 +190,13 @@ bool ReplayPlayer::playReplayFrame() {
     const ReplayCatalogue catalogue{s.doors.doors.size(), s.logic.lifts.size(),
                                     [this](std::uint32_t variant) { return lightCount(variant); }};
     readReplayStep(reader, catalogue, step_);
-    step_.hud.validate();
     s.levelObjects.checkRestore(step_.objectFlags);
     KelvarinPickups::checkMessages(step_.pickupMessages);
     applyStateDelta(reader, file.baseline, original::kMappedImageSize);
     reader.requireEnd();
-    checkNextImage({file.baseline.data(), file.baseline.size()}, cellTable);
+    const original::PlayerControlMemory next{file.baseline.data(), file.baseline.size()};
+    checkNextImage(next, cellTable);
+    s.weapons.checkCoopHudState(step_.hud, next);
 
     apply(first);
     return true;

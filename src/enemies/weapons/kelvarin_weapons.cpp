@@ -256,23 +256,29 @@ CoopWeaponHudState KelvarinWeapons::coopHudState() const {
     return h;
 }
 
-void KelvarinWeapons::applyCoopHudState(const CoopWeaponHudState& h) {
-    // Everything is checked before anything changes; the host is a peer, not a part of this program.
+void KelvarinWeapons::checkCoopHudState(const CoopWeaponHudState& h, original::PlayerControlMemory mappedImage) const {
     h.validate();
     const WeaponInfo& sent = info(h.weapon);
     if (h.rounds > sent.roundsCap || h.trackerPause > kTrackerRest || h.trackerDelay > kTrackerStepDelay ||
         h.flameLoop > 1 || (h.flameLoop != 0 && h.weapon != kFlamethrower)) {
         throw std::runtime_error("Invalid co-op HUD state");
     }
-    if (!ownsWeapon(h.weapon)) throw std::runtime_error("Co-op HUD state names a weapon this player does not own");
+    if ((mappedImage.read8(L::kOwnership) & sent.ownershipBit) == 0) {
+        throw std::runtime_error("Co-op HUD state names a weapon this player does not own");
+    }
     // The frame group and the program are image addresses that frames are decoded from: only the
     // pair of the state's own entry in the weapon's table is taken.
     const std::uint32_t entry = sent.animationTable + h.animationState * AnimationSequenceLayout::kSize;
     if (h.animationState >= sent.animationStates ||
-        image.read32(entry + AnimationSequenceLayout::kFrameTable) != h.frameGroup ||
-        image.read32(entry + AnimationSequenceLayout::kProgram) != h.animationProgram) {
+        mappedImage.read32(entry + AnimationSequenceLayout::kFrameTable) != h.frameGroup ||
+        mappedImage.read32(entry + AnimationSequenceLayout::kProgram) != h.animationProgram) {
         throw std::runtime_error("Co-op HUD animation is not in the weapon's tables");
     }
+}
+
+void KelvarinWeapons::applyCoopHudState(const CoopWeaponHudState& h) {
+    // Everything is checked before anything changes; the host is a peer, not a part of this program.
+    checkCoopHudState(h, image);
 
     if (h.weapon != weapon) selectWeapon(h.weapon);
     weapon = h.weapon;

@@ -91,6 +91,9 @@ public:
     // weapon's table have their own texts. A weapon change loads its bundle first; a failed load
     // throws and changes nothing either.
     void applyCoopHudState(const CoopWeaponHudState& state);
+    // Throws what applyCoopHudState would refuse `state` with, were `mappedImage` the image (a
+    // replay checks its next image before that image is put in place).
+    void checkCoopHudState(const CoopWeaponHudState& state, original::PlayerControlMemory mappedImage) const;
 
     // --- status panel and motion tracker ---
     const SpriteImage& composeStatusPanel();

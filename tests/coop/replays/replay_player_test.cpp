@@ -180,6 +180,9 @@ TEST_F(ReplayPlayback, EveryErrorOfTheTableComesFromItsOwnDamagedFile) {
          "Co-op object catalogue differs"},
         {"weapon 5 on the HUD", [&] { return withStep(0, [](StepParts& p) { p.step.hud.weapon = 5; }); },
          "Invalid co-op HUD state"},
+        {"a weapon on the HUD that the image says is not owned",
+         [&] { return withStep(0, [](StepParts& p) { p.image.at(layout::kCarriedLoot) = 0; }); },
+         "Co-op HUD state names a weapon this player does not own"},
         {"another cell table",
          [&] {
              return withStep(0, [](StepParts& p) {
