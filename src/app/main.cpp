@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
     app::ReplayCheck replayCheck(replayServices);
     parts.replays = &replays;
     parts.selfChecks = &replayCheck;
+    // A co-op session records its run at its own points, on both machines.
+    coopRuntime.recordReplayStep = [&replays] { replays.recordStep(); };
+    coopRuntime.finishReplayRecording = [&replays, &scene] { replays.finishRecording(scene); };
 
     // One composer draws the window's frames and the photos.
     const std::shared_ptr<FrameComposer> composer = app::makeGameComposer();
