@@ -71,11 +71,11 @@ struct SpriteDraw {
 int fadeStep(double depth);
 // One 0x..RRGGBB colour faded by a step: each channel × (255 − step) >> 8; the top byte kept.
 inline std::uint32_t fadeColour(std::uint32_t colour, int step) {
+    // Red and blue share one multiplication: each product stays within its 16 bits.
     const auto keep = static_cast<std::uint32_t>(255 - step);
-    const std::uint32_t r = ((colour >> 16 & 0xFF) * keep) >> 8;
-    const std::uint32_t g = ((colour >> 8 & 0xFF) * keep) >> 8;
-    const std::uint32_t b = ((colour & 0xFF) * keep) >> 8;
-    return (colour & 0xFF000000) | r << 16 | g << 8 | b;
+    const std::uint32_t redBlue = (((colour & 0x00FF00FF) * keep) >> 8) & 0x00FF00FF;
+    const std::uint32_t green = (((colour >> 8 & 0xFF) * keep) >> 8) << 8;
+    return (colour & 0xFF000000) | redBlue | green;
 }
 // The 50 % blend of the translucent pass, made opaque.
 constexpr std::uint32_t halfBlend(std::uint32_t colour, std::uint32_t destination) {

@@ -111,6 +111,16 @@ TEST(SoftwareRasteriser, TheFadeStartsAt2040AndIsBlackFrom5100) {
     }
 }
 
+TEST(SoftwareRasteriser, TheFadeScalesEachChannelAlone) {
+    for (int step = 0; step <= 255; ++step) {
+        for (const std::uint32_t colour : {0xFFFFFFFFu, 0x80FF0080u, 0x0001FE7Fu, 0x12345678u}) {
+            const auto channel = [&](int shift) { return (((colour >> shift) & 0xFF) * (255u - step)) >> 8; };
+            const std::uint32_t expected = (colour & 0xFF000000) | channel(16) << 16 | channel(8) << 8 | channel(0);
+            ASSERT_EQ(fadeColour(colour, step), expected) << step << " " << std::hex << colour;
+        }
+    }
+}
+
 TEST(SoftwareRasteriser, TexelsOfAlphaZeroShowWhatLiesBehind) {
     Frame frame;
     // A page whose left half is the colour key.
