@@ -1,6 +1,6 @@
 #include <string>
 
-#include "modes/extermination_saves.h"
+#include "modes/extermination/extermination_saves.h"
 #include "seed_registry.h"
 
 namespace morvath::fuzz {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "modes/extermination_saves.h"
+#include "modes/extermination/extermination_saves.h"
 #include "modes/level_password.h"
 #include "modes/mode_selection.h"
 #include "modes/progress_save.h"

@@ -126,8 +126,8 @@ bool allInside(const std::vector<ArenaCell>& cells, const ArenaSize& size) {
     return std::ranges::all_of(cells, [&](const ArenaCell& c) { return inside(c.x, c.z, size); });
 }
 
-bool isMapName(std::string_view name) {
-    return name.size() == kMapNameLength && kMapPrefixes.find(name[0]) != std::string_view::npos &&
+bool isMapName(std::string_view name, std::string_view firstLetters) {
+    return name.size() == kMapNameLength && firstLetters.find(name[0]) != std::string_view::npos &&
            name.substr(kMapSuffixAt) == kMapSuffix;
 }
 
@@ -172,13 +172,15 @@ void readLevelPackText(std::string_view text, LevelPack& pack) {
     }
 }
 
-std::filesystem::path findLevelPackMap(const std::filesystem::path& folder) {
+std::filesystem::path findLevelPackMap(const std::filesystem::path& folder) { return findLevelMap(folder, kMapPrefixes); }
+
+std::filesystem::path findLevelMap(const std::filesystem::path& folder, std::string_view firstLetters) {
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     std::string first;
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::string name = entries->path().filename().string();
-        if (isMapName(name) && (first.empty() || name < first)) first = name;
+        if (isMapName(name, firstLetters) && (first.empty() || name < first)) first = name;
     }
     if (first.empty()) return {};
     return folder / first;

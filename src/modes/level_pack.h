@@ -37,6 +37,9 @@ void readLevelPackText(std::string_view text, LevelPack& pack);
 // "LEV.MAP". Of several, the first in byte order, so that every installation of the same files
 // picks the same map. Empty when none matches or the folder cannot be listed.
 std::filesystem::path findLevelPackMap(const std::filesystem::path& folder);
+// The same rule with the name's first character one of `firstLetters` (the Extermination decks
+// take "L" only).
+std::filesystem::path findLevelMap(const std::filesystem::path& folder, std::string_view firstLetters);
 
 // The pack's checks, in order: a map path; width and height 3..127; the start inside; 1..32
 // doors unless the mode is "exterminate"; every ammo, supply, health and reserve ammo cell

@@ -1,7 +1,9 @@
 #include "modes/mode_services.h"
 
 #include "modes/achievements.h"
-#include "modes/extermination_saves.h"
+#include "modes/extermination/deck_actions.h"
+#include "modes/extermination/extermination_load.h"
+#include "modes/extermination/extermination_saves.h"
 #include "modes/level_pack.h"
 #include "modes/level_password.h"
 #include "modes/survival_history.h"
@@ -53,6 +55,26 @@ void SceneModeServices::checkLevelComplete(const std::string& levelCode, bool ob
     morvath::checkLevelComplete(scene_.menu.achievements, levelCode, objectivesMet, stats, difficulty);
 }
 
-void SceneModeServices::writeExterminationSave(std::uint32_t stage) { morvath::writeExterminationSave(scene_, stage); }
+void SceneModeServices::loadExtermination(std::uint32_t stage) {
+    const bool notSaved = progressNotSaved_;
+    progressNotSaved_ = false;
+    morvath::loadExtermination(scene_, stage);
+    constexpr std::uint32_t kNotSavedBannerTicks = 150;
+    if (notSaved) scene_.banner = {kNotSavedBannerTicks, kProgressNotSavedBanner};
+}
+
+void SceneModeServices::writeExterminationSave(std::uint32_t stage) {
+    progressNotSaved_ = !morvath::writeExterminationSave(scene_, stage);
+}
+
+void SceneModeServices::placeAtElevator(std::uint32_t elevator) { morvath::placeAtElevator(scene_, elevator == 0); }
+
+std::optional<std::wstring> SceneModeServices::exterminationGateText() { return morvath::exterminationGateText(scene_); }
+
+void SceneModeServices::reviveHandler() { morvath::reviveHandler(scene_); }
+
+bool SceneModeServices::useAccessPanel() { return morvath::useAccessPanel(scene_); }
+
+void SceneModeServices::recoverNearestTag() { morvath::recoverNearestTag(scene_); }
 
 }  // namespace morvath

@@ -1,8 +1,7 @@
 #pragma once
 // The game-mode services the program plugs into its Scene: what the world asks of the game modes
 // (level passwords, Survival runs with their set-up, history and achievements, the campaign's
-// level achievements, Extermination's saves). Extermination's stages, gates and elevators belong
-// to its own issue; until they are built those operations do nothing.
+// level achievements, Extermination's levels, its deck actions and its continue file).
 
 #include <optional>
 #include <string>
@@ -32,14 +31,25 @@ public:
     void checkLevelComplete(const std::string& levelCode, bool objectivesMet, const MissionStats& stats,
                             std::uint32_t difficulty) override;
     // --- Extermination ---
-    void loadExtermination(std::uint32_t /*stage*/) override {}
+    // Loads the level; when the continue file could not be written just before, the new level
+    // says so in its banner (the level load clears any banner set earlier).
+    void loadExtermination(std::uint32_t stage) override;
     void writeExterminationSave(std::uint32_t stage) override;
-    void placeAtElevator(std::uint32_t /*elevator*/) override {}
+    // 0: the arrival elevator, where a ride ends; any other: the exit elevator.
+    void placeAtElevator(std::uint32_t elevator) override;
+    std::optional<std::wstring> exterminationGateText() override;
+    void reviveHandler() override;
+    bool useAccessPanel() override;
+    void recoverNearestTag() override;
 
     Scene& scene() { return scene_; }
 
 private:
     Scene& scene_;
+    bool progressNotSaved_ = false;  // the last continue file write failed
 };
+
+// The banner a level shows after the continue file could not be written.
+inline constexpr const wchar_t* kProgressNotSavedBanner = L"EXTERMINATION PROGRESS COULD NOT BE SAVED";
 
 }  // namespace morvath

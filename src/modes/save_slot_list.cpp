@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "modes/extermination_saves.h"
+#include "modes/extermination/extermination_saves.h"
 #include "modes/progress_fields.h"
 #include "modes/progress_save.h"
 

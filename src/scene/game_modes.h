@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "enemies/kelvarin_enemies.h"
@@ -130,25 +131,37 @@ inline std::int64_t survivalScore(const SurvivalState& run) {
     return static_cast<std::int64_t>(run.baseScore) * skullMultiplier(run.skullMask);
 }
 
-// An entry of the Extermination ID-tag list.
+// An entry of the Extermination ID-tag list: its cell, its kind (0..2 lying on the cell, 9 and 10
+// inside the crate or locker there, 11 held by a container elsewhere) and the upper bits of its
+// record's code.
 struct ExterminationTag {
     std::uint32_t cellIndex = 0;
     std::uint32_t kind = 0;
     std::uint8_t recovered = 0;
     std::uint32_t direction = 0;  // which wall the container stands against, 0..4
+    bool operator==(const ExterminationTag&) const = default;
 };
 
-// A prop of an Extermination stage: its cell and kind.
+// A prop of an Extermination stage (a billboard of kind 4..6): its cell and kind.
 struct ExterminationProp {
     std::uint32_t cellIndex = 0;
     std::uint32_t kind = 0;
+    bool operator==(const ExterminationProp&) const = default;
 };
 
 // An Extermination access panel: its cell and the door (0 or 1 of the level's door list) it opens.
 struct AccessPanel {
     std::uint32_t cellIndex = 0;
     std::uint32_t door = 0;
+    bool operator==(const AccessPanel&) const = default;
 };
+
+// The name of the area behind access-panel door 0 or 1 on Extermination level `level`.
+inline std::wstring_view accessAreaName(std::uint32_t level, std::uint32_t door) {
+    if (level <= 1) return door == 0 ? L"CREW ARCHIVES" : L"QUARANTINE LOCKERS";
+    if (level == 2) return door == 0 ? L"RELAY CONTROL" : L"COOLANT MONITORING";
+    return door == 0 ? L"DEPARTURE LOUNGE" : L"SHUTTLE SECURITY";
+}
 
 // The campaign state a level password carries: the carried loot, the mission (0..34, an index
 // into the image's mission table), the difficulty (0..2) and the selected weapon (0..4). `valid`
@@ -180,13 +193,15 @@ public:
     // Extermination: the first unmet exit condition, empty when the exit is open.
     virtual std::optional<std::wstring> exterminationGateText() { return std::nullopt; }
     virtual void reviveHandler() {}
-    // True when an access panel took the use action (it sets the Scene's use-consumed flag).
+    // The Extermination use action: true when it completed the level; it leaves the Scene's
+    // use-consumed flag set when it took the use (the elevator, a panel, a tag, the boarding cell).
     virtual bool useAccessPanel() { return false; }
     virtual void recoverNearestTag() {}
     virtual void leaveMode() {}
     // The 32-symbol level password of a snapshot.
     virtual std::wstring encodePassword(const ProgressSnapshot& snapshot) = 0;
-    // Puts the player on the elevator cell (0: the transfer elevator), or on the arena's start.
+    // Puts the player on an Extermination elevator: 0 the arrival elevator, where a ride from the
+    // exit elevator ends; any other the exit elevator.
     virtual void placeAtElevator(std::uint32_t elevator) = 0;
     virtual void placeSurvivalStart() = 0;
 };

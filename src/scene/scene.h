@@ -441,7 +441,18 @@ public:
     std::vector<AccessPanel> accessPanels;
     std::vector<std::uint8_t> deckParts;  // per cell, row-major: 1 the arrival part, 2 the exit elevator's
     std::int32_t exitElevatorCell = -1;   // the elevator back to the arrival part, -1 = none
+    std::uint32_t exitElevatorFacing = 0; // 0..7, the player's facing when placed there
     std::wstring exitElevatorName;        // where it goes
+    std::int32_t arrivalElevatorCell = -1;  // where a ride from the exit elevator ends, -1 = none
+    std::uint32_t arrivalElevatorFacing = 0;
+    std::wstring arrivalElevatorName;
+    std::wstring lastElevatorMessage;     // the banner of the last ride
+    std::int32_t objectiveCell = -1;      // the deck's objective cell (kept, no rule reads it), -1 = none
+    std::int32_t boardingCell = -1;       // where the squad boards once the deck is done, -1 = none
+    bool queenReleased = false;           // the Queen's Lair's Queen is in play
+    bool useHeld = false;                 // the use key is held (a downed Handler is revived by holding it)
+    std::uint32_t reviveTarget = 0;       // the Handler being revived (EnemyRecord address), 0 = none
+    std::uint32_t reviveTicks = 0;        // steps the use key has been held on it
     std::vector<ExterminationProp> exterminationProps;
     std::array<std::int32_t, 3> exterminationPropTextures{};  // the stage's prop textures 1..3
     std::uint32_t queenRecord = 0;      // the Queen's EnemyRecord address, 0 = none

@@ -240,6 +240,7 @@ void MainLoop::fixedStep(const GamepadState& pad) {
     }
     const StepNotes before = commands.noteBeforeStep();
     scene_.useRequest = keyDown(KeyAction::Use) || (pad.actions & padaction::kUse) != 0;
+    scene_.useHeld = scene_.useRequest;  // a downed Handler is revived by holding use
     const bool sprint = keyDown(KeyAction::Sprint) || (pad.actions & padaction::kSprint) != 0;
     const double move = axis(KeyAction::Forward, KeyAction::Backward, pad.leftY);
     const double strafe = axis(KeyAction::StrafeRight, KeyAction::StrafeLeft, pad.leftX);

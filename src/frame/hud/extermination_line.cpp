@@ -85,12 +85,6 @@ void drawSquad(Canvas& target, Scene& scene, double sigma) {
 
 }  // namespace
 
-std::wstring_view accessAreaName(std::uint32_t level, std::uint32_t door) {
-    if (level <= 1) return door == 0 ? L"CREW ARCHIVES" : L"QUARANTINE LOCKERS";
-    if (level == 2) return door == 0 ? L"RELAY CONTROL" : L"COOLANT MONITORING";
-    return door == 0 ? L"DEPARTURE LOUNGE" : L"SHUTTLE SECURITY";
-}
-
 std::wstring exterminationObjective(Scene& scene) {
     const std::uint32_t level = scene.exterminationStage;
     std::wstring text;

@@ -14,9 +14,6 @@ namespace morvath {
 // of the rules before it.
 std::wstring exterminationObjective(Scene& scene);
 
-// The name of the area behind access-panel door 0 or 1 on Extermination level `level`.
-std::wstring_view accessAreaName(std::uint32_t level, std::uint32_t door);
-
 // The squad list, then the objective line, at the frame's top left.
 void drawExterminationLine(Canvas& target, Scene& scene);
 

@@ -12,7 +12,7 @@
 #include "fixtures/temp_root.h"
 #include "frontend/commands/menu_commands.h"
 #include "frontend/menu_navigation.h"
-#include "modes/extermination_saves.h"
+#include "modes/extermination/extermination_saves.h"
 #include "modes/game_mode_commands.h"
 #include "modes/progress_save.h"
 #include "modes/save_slot_list.h"

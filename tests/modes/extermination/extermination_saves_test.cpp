@@ -1,4 +1,4 @@
-#include "modes/extermination_saves.h"
+#include "modes/extermination/extermination_saves.h"
 
 #include <gtest/gtest.h>
 
