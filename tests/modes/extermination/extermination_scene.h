@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../survival_scene.h"
+#include "modes/survival_scene.h"
 #include "fixtures/extermination_deck.h"
 
 namespace morvath {
