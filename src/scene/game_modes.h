@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,6 +187,14 @@ public:
     virtual void loadExtermination(std::uint32_t stage) = 0;
     // Starts a run on the arena chosen in the menu, as Dirov'i Ravoder when `queensRevenge`.
     virtual void loadSurvivalArena(bool queensRevenge) = 0;
+    // A co-op guest's copy of its host's arena `arena` (0..2): built as a Survival start builds it
+    // (as Dirov'i Ravoder when `queensRevenge`) at the Scene's difficulty, without Skulls and
+    // without a history line, then loaded and set up. Throws "Co-op arena is missing" when the
+    // arena's pack cannot be read and "Co-op arena setup failed" when the set-up fails. Without
+    // Survival runs there is no arena to load.
+    virtual void loadCoopArena(std::uint32_t /*arena*/, bool /*queensRevenge*/) {
+        throw std::runtime_error("Co-op arena is missing");
+    }
     virtual void writeExterminationSave(std::uint32_t stage) = 0;  // 0 removes the save
     // The Survival director: while the run's set-up is pending it sets the run up; true once the
     // set-up is done and the rules may run.

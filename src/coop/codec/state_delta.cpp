@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -181,30 +182,93 @@ void encodeStateDelta(CoopPacket& packet, std::span<const std::uint8_t> state, s
     if (reset) baseline.assign(state.begin(), state.end());
 }
 
-void applyStateDelta(CoopPacketReader& reader, std::vector<std::uint8_t>& baseline, std::uint64_t expectedLength) {
+namespace {
+
+// Walks the runs after the reset word up to the end mark, checking each against the previous one
+// and, when `expectedLength` is given, against the state's size. Leaves `reader` after the end.
+void checkRuns(CoopPacketReader& reader, std::optional<std::uint64_t> expectedLength) {
+    std::uint64_t previousEnd = 0;
+    for (auto offset = reader.read<std::uint32_t>(); offset != kDeltaEnd; offset = reader.read<std::uint32_t>()) {
+        const auto length = reader.read<std::uint32_t>();
+        if (offset < previousEnd || length == 0 ||
+            (expectedLength && (offset > *expectedLength || length > *expectedLength - offset))) {
+            throw std::runtime_error("Invalid co-op state delta");
+        }
+        reader.take(length);
+        previousEnd = std::uint64_t{offset} + length;
+    }
+}
+
+void applyDelta(CoopPacketReader& reader, std::vector<std::uint8_t>& baseline, std::uint64_t expectedLength,
+                std::vector<std::uint8_t>* previous, std::vector<std::uint64_t>* runs, bool* wasReset) {
     CoopPacketReader ahead = reader;
     const auto reset = ahead.read<std::uint32_t>();
     if (reset > kDeltaReset) throw std::runtime_error("Invalid co-op delta reset");
     if (reset == kDeltaKeep && baseline.size() != expectedLength) throw std::runtime_error("Missing co-op state baseline");
+    const CoopPacketReader first = ahead;
+    checkRuns(ahead, expectedLength);
 
-    const CoopPacketReader runs = ahead;
-    std::uint64_t previousEnd = 0;
-    for (auto offset = ahead.read<std::uint32_t>(); offset != kDeltaEnd; offset = ahead.read<std::uint32_t>()) {
-        const auto length = ahead.read<std::uint32_t>();
-        if (offset < previousEnd || length == 0 || offset > expectedLength || length > expectedLength - offset) {
-            throw std::runtime_error("Invalid co-op state delta");
-        }
-        ahead.take(length);
-        previousEnd = std::uint64_t{offset} + length;
+    if (wasReset != nullptr) *wasReset = reset == kDeltaReset;
+    if (reset == kDeltaReset) {
+        if (previous != nullptr) *previous = std::move(baseline);
+        baseline.assign(expectedLength, 0);
     }
-
-    if (reset == kDeltaReset) baseline.assign(expectedLength, 0);
-    CoopPacketReader apply = runs;
+    CoopPacketReader apply = first;
     for (auto offset = apply.read<std::uint32_t>(); offset != kDeltaEnd; offset = apply.read<std::uint32_t>()) {
         const auto bytes = apply.take(apply.read<std::uint32_t>());
+        if (reset == kDeltaKeep && previous != nullptr) {
+            previous->insert(previous->end(), baseline.begin() + offset, baseline.begin() + offset + bytes.size());
+            runs->push_back(std::uint64_t{offset} << 32 | bytes.size());
+        }
         std::memcpy(baseline.data() + offset, bytes.data(), bytes.size());
     }
     reader = ahead;
+}
+
+}  // namespace
+
+void applyStateDelta(CoopPacketReader& reader, std::vector<std::uint8_t>& baseline, std::uint64_t expectedLength) {
+    applyDelta(reader, baseline, expectedLength, nullptr, nullptr, nullptr);
+}
+
+void applyStateDelta(CoopPacketReader& reader, std::vector<std::uint8_t>& baseline, std::uint64_t expectedLength,
+                     StateDeltaUndo& undo) {
+    undo.clear();
+    applyDelta(reader, baseline, expectedLength, &undo.previous_, &undo.runs_, &undo.reset_);
+    undo.recorded_ = true;
+}
+
+void StateDeltaUndo::restore(std::vector<std::uint8_t>& baseline) {
+    if (!recorded_) return;
+    if (reset_) {
+        baseline = std::move(previous_);
+    } else {
+        std::size_t at = 0;
+        for (const std::uint64_t run : runs_) {
+            const auto offset = static_cast<std::size_t>(run >> 32);
+            const auto length = static_cast<std::size_t>(run & 0xFFFFFFFF);
+            std::memcpy(baseline.data() + offset, previous_.data() + at, length);
+            at += length;
+        }
+    }
+    clear();
+}
+
+void StateDeltaUndo::clear() {
+    recorded_ = reset_ = false;
+    previous_.clear();
+    runs_.clear();
+}
+
+std::span<const std::uint8_t> takeStateDelta(CoopPacketReader& reader) {
+    CoopPacketReader ahead = reader;
+    const std::uint64_t start = ahead.position();
+    if (ahead.read<std::uint32_t>() > kDeltaReset) throw std::runtime_error("Invalid co-op delta reset");
+    checkRuns(ahead, std::nullopt);
+    CoopPacketReader whole = reader;
+    const std::span<const std::uint8_t> bytes = whole.take(ahead.position() - start);
+    reader = ahead;
+    return bytes;
 }
 
 }  // namespace morvath::coop

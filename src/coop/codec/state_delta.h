@@ -37,4 +37,31 @@ void encodeStateDelta(CoopPacket& packet, std::span<const std::uint8_t> state, s
 // before anything is applied: a refused one leaves the baseline and the reader as they were.
 void applyStateDelta(CoopPacketReader& reader, std::vector<std::uint8_t>& baseline, std::uint64_t expectedLength);
 
+// What one applied delta replaced in a baseline, so that a receiver that refuses the rest of its
+// message can put the baseline back as it was.
+class StateDeltaUndo {
+public:
+    // Puts back what the last apply replaced (nothing when none was recorded) and forgets it.
+    void restore(std::vector<std::uint8_t>& baseline);
+    // Forgets what was recorded, keeping the storage.
+    void clear();
+
+private:
+    friend void applyStateDelta(CoopPacketReader&, std::vector<std::uint8_t>&, std::uint64_t, StateDeltaUndo&);
+    bool recorded_ = false;
+    bool reset_ = false;
+    std::vector<std::uint8_t> previous_;  // the whole old baseline after a reset, else the runs' old bytes
+    std::vector<std::uint64_t> runs_;     // offset << 32 | length of each run, in order
+};
+
+// applyStateDelta, recording in `undo` what the delta replaces.
+void applyStateDelta(CoopPacketReader& reader, std::vector<std::uint8_t>& baseline, std::uint64_t expectedLength,
+                     StateDeltaUndo& undo);
+
+// Reads one whole delta without applying it and returns its bytes, checking everything that needs
+// no baseline: the reset word, runs that are not empty and come in ascending order without
+// overlap, their bytes and the end mark. Throws what applyStateDelta throws for those; the reader
+// stays where it was.
+std::span<const std::uint8_t> takeStateDelta(CoopPacketReader& reader);
+
 }  // namespace morvath::coop

@@ -327,6 +327,60 @@ TEST(StateDelta, RandomlyDamagedDeltasAreRefusedWholeOrApplied) {
     EXPECT_GT(refused, 1000);
 }
 
+// A receiver that refuses the rest of a message puts its baseline back as it was, after a kept
+// baseline's runs and after a reset alike.
+TEST(StateDelta, WhatADeltaReplacedCanBePutBack) {
+    std::mt19937 random(9);
+    Bytes before(5000);
+    for (auto& b : before) b = static_cast<std::uint8_t>(random());
+    Bytes after = before;
+    for (int k = 0; k < 80; ++k) after[random() % after.size()] ^= 0x5A;
+    for (const bool reset : {false, true}) {
+        Bytes sent = reset ? Bytes{} : before;
+        CoopPacket delta;
+        encodeStateDelta(delta, after, sent);
+        Bytes baseline = before;
+        StateDeltaUndo undo;
+        CoopPacketReader reader(delta);
+        applyStateDelta(reader, baseline, after.size(), undo);
+        EXPECT_EQ(baseline, after) << "reset " << reset;
+        undo.restore(baseline);
+        EXPECT_EQ(baseline, before) << "reset " << reset;
+        undo.restore(baseline);
+        EXPECT_EQ(baseline, before) << "a second restore has nothing to put back";
+    }
+    // A refused delta records nothing: restoring after it leaves the baseline alone.
+    Bytes baseline = before;
+    StateDeltaUndo undo;
+    const auto bad = ByteWriter().u32(0).u32(10).u32(0).u32(0xFFFFFFFF).take();
+    CoopPacketReader reader(bad);
+    EXPECT_EQ(errorOf([&] { applyStateDelta(reader, baseline, before.size(), undo); }), "Invalid co-op state delta");
+    undo.restore(baseline);
+    EXPECT_EQ(baseline, before);
+}
+
+// A delta is taken whole out of a message before anything holds a baseline for it: its runs are
+// checked for order and length, not yet against a state's size.
+TEST(StateDelta, ADeltaIsTakenWholeWithoutABaseline) {
+    const auto delta = ByteWriter().u32(1).u32(3).u32(2).u8(1).u8(2).u32(900).u32(1).u8(3).u32(0xFFFFFFFF).take();
+    const auto message = ByteWriter().bytes(delta).u8(0x77).take();
+    CoopPacketReader reader(message);
+    const std::span<const std::uint8_t> taken = takeStateDelta(reader);
+    EXPECT_EQ(Bytes(taken.begin(), taken.end()), delta);
+    EXPECT_EQ(reader.remaining(), 1u);
+
+    const auto backwards = ByteWriter().u32(0).u32(9).u32(1).u8(1).u32(3).u32(1).u8(1).u32(0xFFFFFFFF).take();
+    const auto unended = ByteWriter().u32(0).u32(9).u32(1).u8(1).take();
+    const auto badReset = ByteWriter().u32(7).u32(0xFFFFFFFF).take();
+    for (const auto& [bytes, error] : {std::pair{backwards, "Invalid co-op state delta"},
+                                       std::pair{unended, "Truncated co-op packet"},
+                                       std::pair{badReset, "Invalid co-op delta reset"}}) {
+        CoopPacketReader bad(bytes);
+        EXPECT_EQ(errorOf([&] { takeStateDelta(bad); }), error);
+        EXPECT_EQ(bad.position(), 0u);
+    }
+}
+
 // The replay file's chunked encoder writes the same wire form: one decoder reads both.
 TEST(StateDelta, TheDecoderReadsTheReplayFilesChunkedDeltas) {
     std::mt19937 random(7);
