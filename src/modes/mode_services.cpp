@@ -42,6 +42,10 @@ void SceneModeServices::checkSurvivalRun() {
 
 void SceneModeServices::loadSurvivalArena(bool queensRevenge) { morvath::loadSurvivalArena(scene_, queensRevenge); }
 
+void SceneModeServices::loadCoopArena(std::uint32_t arena, bool queensRevenge) {
+    morvath::loadCoopArena(scene_, arena, queensRevenge);
+}
+
 bool SceneModeServices::survivalDirector() {
     return !scene_.survival.setupPending || setUpSurvivalArena(scene_);
 }

@@ -24,6 +24,7 @@ public:
     void appendSurvivalHistory(const std::string& result) override;
     void checkSurvivalRun() override;
     void loadSurvivalArena(bool queensRevenge) override;
+    void loadCoopArena(std::uint32_t arena, bool queensRevenge) override;
     bool survivalDirector() override;
     void placeSurvivalStart() override;
     void leaveMode() override;

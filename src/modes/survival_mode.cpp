@@ -35,6 +35,18 @@ void applyDirovRavoder(LevelPack& pack) {
     pack.weapons = {1, 2, 3, 4, 0};
 }
 
+// A fresh run on `pack`, the Scene's level its map.
+void beginRun(Scene& scene, LevelPack pack, bool queensRevenge, std::uint32_t skullMask) {
+    if (queensRevenge) applyDirovRavoder(pack);
+    scene.survival = SurvivalState{};
+    SurvivalState& run = scene.survival;
+    run.runActive = true;
+    run.runFlag = true;
+    run.pack = std::move(pack);
+    run.skullMask = skullMask;
+    scene.levelPath = run.pack.mapPath;
+}
+
 }  // namespace
 
 void loadSurvivalArena(Scene& scene, bool queensRevenge) {
@@ -46,16 +58,9 @@ void loadSurvivalArena(Scene& scene, bool queensRevenge) {
         return;
     }
     appendSurvivalHistory(scene, L"Restarted");
-    if (queensRevenge) applyDirovRavoder(pack);
-
-    scene.survival = SurvivalState{};
-    SurvivalState& run = scene.survival;
-    run.runActive = true;
-    run.runFlag = true;
-    run.pack = std::move(pack);
-    run.skullMask = scene.menu.skullMask;
+    beginRun(scene, std::move(pack), queensRevenge, scene.menu.skullMask);
     scene.difficulty = kSurvivalDifficulty;
-    scene.levelPath = run.pack.mapPath;
+    SurvivalState& run = scene.survival;
 
     bool ready = false;
     try {
@@ -80,6 +85,23 @@ void loadSurvivalArena(Scene& scene, bool queensRevenge) {
         run.startFade = kQueenHissTicks;
         if (scene.audio) scene.audio->setGameplayPaused(false);
         scene.playCentred(kQueenHissSound);
+    }
+}
+
+void loadCoopArena(Scene& scene, std::uint32_t arena, bool queensRevenge) {
+    LevelPack pack;
+    if (arena >= kSurvivalArenas.size() ||
+        !loadLevelPack(scene.root / "GameData" / survivalArenaInfo(arena).folder, pack)) {
+        throw std::runtime_error("Co-op arena is missing");
+    }
+    // The host's run: no Skulls, no history line of its own, the host's difficulty.
+    beginRun(scene, std::move(pack), queensRevenge, 0);
+    try {
+        scene.load(false);
+        if (!setUpSurvivalArena(scene)) throw std::runtime_error("Co-op arena setup failed");
+    } catch (...) {
+        scene.survival = SurvivalState{};
+        throw;
     }
 }
 

@@ -16,6 +16,12 @@ inline constexpr std::uint32_t kQueenHissTicks = 79;  // the opening pause after
 // are left and the error passes on; a failed set-up is "Invalid survival arena".
 void loadSurvivalArena(Scene& scene, bool queensRevenge);
 
+// A co-op guest's copy of its host's run on arena `arena` (as Dirov'i Ravoder when
+// `queensRevenge`): started as above at the Scene's difficulty, without Skulls and without a
+// history line, then loaded and set up. Throws "Co-op arena is missing" when the arena's pack
+// cannot be read and "Co-op arena setup failed" when the set-up fails (the run state is reset).
+void loadCoopArena(Scene& scene, std::uint32_t arena, bool queensRevenge);
+
 // Ends the run: its Survival achievements (not in Dirov'i Ravoder), its history line ("Victory"
 // or "Overrun"), the results summary on "survival results", the spawn doors let go. When the
 // line could not be written the menu says "Could not save Survival run history.".

@@ -213,6 +213,49 @@ TEST(SurvivalSetUp, AMissingArenaOnlyTellsTheMenu) {
     EXPECT_EQ(scene.menu.statusText, L"Missing arena files for Colony Hive.") << "a pack without its map";
 }
 
+// A co-op guest builds its host's arena itself: the run as a start makes it, at the host's
+// difficulty, without the guest's Skulls and without a history line of the guest's.
+TEST(SurvivalSetUp, ACoopGuestBuildsItsHostsArenaWithoutSkullsOrHistory) {
+    for (const bool queensRevenge : {false, true}) {
+        SCOPED_TRACE(queensRevenge);
+        SurvivalScene s;
+        Scene& scene = s.scene;
+        scene.difficulty = 2;
+        scene.menu.skullMask = 1u << 3;
+        loadCoopArena(scene, 0, queensRevenge);
+        const SurvivalState& run = scene.survival;
+        EXPECT_TRUE(run.runActive);
+        EXPECT_FALSE(run.setupPending);
+        EXPECT_EQ(run.isDirovRavoder(), queensRevenge);
+        EXPECT_EQ(run.skullMask, 0u);
+        EXPECT_EQ(scene.difficulty, 2u);
+        EXPECT_EQ(scene.levelPath, s.root.path() / "GameData/SURVIVAL/L111LEV.MAP");
+        EXPECT_TRUE(scene.weapons.ownsWeapon(0)) << "the arena's weapons are handed out";
+        EXPECT_FALSE(std::filesystem::exists(s.historyFile()));
+    }
+
+    struct Case {
+        const char* name;
+        std::uint32_t arena;
+        std::function<void(SurvivalScene&)> change;
+        const char* error;
+    } cases[] = {
+        {"an arena the installation lacks", 2, [](SurvivalScene&) {}, "Co-op arena is missing"},
+        {"an arena past the three", 3, [](SurvivalScene&) {}, "Co-op arena is missing"},
+        {"an arena that does not fit its level", 0,
+         [](SurvivalScene& s) { fixtures::writeSurvivalArena(s.root, "SURVIVAL", arenaWith("size=17,16")); },
+         "Co-op arena setup failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurvivalScene s;
+        c.change(s);
+        EXPECT_EQ(testing::errorOf([&] { loadCoopArena(s.scene, c.arena, false); }), c.error);
+        EXPECT_FALSE(s.scene.survival.runActive);
+        EXPECT_FALSE(std::filesystem::exists(s.historyFile()));
+    }
+}
+
 TEST(SurvivalSetUp, TheThroneQueenIsHeldAndHerEggSacBlocksTheWay) {
     SurvivalScene s;
     Scene& scene = s.scene;

@@ -11,6 +11,7 @@
 
 #include "coop/runtime/host_snapshot.h"
 #include "coop_pair.h"
+#include "modes/survival_mode.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/projectiles/projectile_record.h"
@@ -188,6 +189,15 @@ private:
     CoopPacket built_;
 };
 
+// The guest's image is the host's as the snapshot encodes it (with the guest made active on the
+// host), and the guest's player state is the host's player 1, byte for byte.
+void expectGuestFollowsHost(CoopPair& pair, int step) {
+    const std::vector<std::uint8_t> expected = pair.hostImageForGuest();
+    const std::vector<std::uint8_t> image = pair.guest.imageBytes();
+    ASSERT_TRUE(image == expected) << "step " << step << ": first difference at " << firstDifference(image, expected);
+    ASSERT_EQ(CoopPair::playerBytes(pair.guest.scene.player), pair.hostGuestPlayer()) << "step " << step;
+}
+
 // The two players move and shoot for 300 host steps; after every step the guest's world is the
 // host's as the snapshot carries it: the image with the guest made active, and the guest's player.
 TEST(CoopEndToEnd, TheGuestFollowsTheHostStepByStepFor300Steps) {
@@ -210,10 +220,7 @@ TEST(CoopEndToEnd, TheGuestFollowsTheHostStepByStepFor300Steps) {
         ASSERT_TRUE(pair.guest.active()) << plat::toUtf8(pair.guest.scene.menu.statusText);
         ASSERT_TRUE(pair.host.runtime.runActive) << "step " << step;
 
-        const std::vector<std::uint8_t> expected = pair.hostImageForGuest();
-        const std::vector<std::uint8_t> image = pair.guest.imageBytes();
-        ASSERT_TRUE(image == expected) << "step " << step << ": first difference at " << firstDifference(image, expected);
-        ASSERT_EQ(CoopPair::playerBytes(pair.guest.scene.player), pair.hostGuestPlayer()) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(expectGuestFollowsHost(pair, step));
         hostShots += pair.host.scene.weapons.animationState != 0 ? 1 : 0;
         guestShots += pair.guest.scene.weapons.animationState != 0 ? 1 : 0;
     }
@@ -226,6 +233,42 @@ TEST(CoopEndToEnd, TheGuestFollowsTheHostStepByStepFor300Steps) {
     EXPECT_EQ(pair.guest.scene.coopScore, pair.host.scene.coopScore);
     EXPECT_EQ(pair.guest.scene.coopPlayers[0], pair.host.scene.coopPlayers[0]);
     EXPECT_EQ(pair.guest.scene.coopPlayers[1], pair.host.scene.coopPlayers[1]);
+}
+
+// A Survival run with the game modes' own arena start on both sides: the host starts the arena,
+// the guest builds the same arena itself from its first snapshot, and then follows the host step
+// by step while both players move and shoot.
+TEST(CoopEndToEnd, TheGuestBuildsTheHostsSurvivalArenaAndFollowsIt) {
+    CoopPair pair;
+    for (testing::CoopLobby* side : {&pair.host, &pair.guest}) fixtures::writeSurvivalArena(side->root);
+    pair.host.modes.onLoadSurvivalArena = [&](bool queensRevenge) { loadSurvivalArena(pair.host.scene, queensRevenge); };
+    pair.guest.modes.onLoadCoopArena = [&](std::uint32_t arena, bool queensRevenge) {
+        loadCoopArena(pair.guest.scene, arena, queensRevenge);
+    };
+    pair.verified();
+    pair.host.scene.menu.coopMode = 1;
+    ASSERT_TRUE(pair.guest.runtime.lobbyAction(25));
+    pair.relay();
+    ASSERT_TRUE(pair.host.runtime.lobbyAction(24));
+    ASSERT_TRUE(pair.host.runtime.runActive) << plat::toUtf8(pair.host.scene.menu.statusText);
+    pair.sendSnapshot();
+    ASSERT_TRUE(pair.guest.runtime.runActive) << plat::toUtf8(pair.guest.scene.menu.statusText);
+    EXPECT_EQ(pair.guest.runtime.runMode, 1u);
+    EXPECT_EQ(pair.guest.scene.levelPath, pair.guest.root.path() / "GameData/SURVIVAL/L111LEV.MAP");
+    EXPECT_TRUE(pair.guest.scene.survival.runActive);
+    EXPECT_EQ(pair.guest.scene.survival.skullMask, 0u);
+    ASSERT_NO_FATAL_FAILURE(expectGuestFollowsHost(pair, 0));
+
+    for (int step = 1; step <= 90; ++step) {
+        pair.step({step % 30 < 15 ? 1.0 : -1.0, 0.0, step % 10 < 5, 12}, {0.0, step % 20 < 10 ? 1.0 : -1.0, step % 8 < 4, -20});
+        ASSERT_TRUE(pair.guest.active()) << plat::toUtf8(pair.guest.scene.menu.statusText);
+        ASSERT_TRUE(pair.host.runtime.runActive) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(expectGuestFollowsHost(pair, step));
+    }
+    EXPECT_EQ(pair.guest.scene.survival.lives, pair.host.scene.survival.lives);
+    EXPECT_EQ(pair.guest.scene.survival.wave, pair.host.scene.survival.wave);
+    EXPECT_EQ(std::count(pair.guest.modes.calls.begin(), pair.guest.modes.calls.end(), "loadCoopArena 0 0"), 1)
+        << "the arena is built once";
 }
 
 // The first snapshot of a run loads the host's mission on the guest, once; the guest then plays
