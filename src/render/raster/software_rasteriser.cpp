@@ -120,30 +120,42 @@ struct RasterTriangle {
             return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
         }
     };
-    template <bool Interpolated>
-    MORVATH_PIXEL_INLINE Channels channels(double r, double g, double b) const {
-        if constexpr (Interpolated) return {channelOf(r), channelOf(g), channelOf(b)};
-        return {static_cast<int>(flatLight & 0xFF), static_cast<int>(flatLight >> 8 & 0xFF),
-                static_cast<int>(flatLight >> 16 & 0xFF)};
-    }
 
-    // The colour of a pixel before the fade from its texture coordinates over z and its shades at
-    // depth z; false for a texel of the colour key. Without a page a textured kind is not asked.
-    template <unsigned Kind>
-    MORVATH_PIXEL_INLINE bool shade(double uw, double vw, double r, double g, double b, float z,
-                                    std::uint32_t& out) const {
-        if constexpr ((Kind & kTextured) == 0) {
-            out = channels<(Kind & kUntextured) != 0>(r, g, b).word();
-            return true;
-        } else {
-            const double zd = z;
-            const int u = static_cast<int>(std::min(std::max(uw * zd, 0.0), 255.0));
-            const int t = static_cast<int>(std::min(std::max(vw * zd, 0.0), 255.0));
-            const std::uint32_t texel = texture[t * 256 + u];
-            if ((texel >> 24) == 0) return false;
-            out = modulated(texel, channels<(Kind & kPerVertex) != 0>(r, g, b));
-            return true;
+    // What a pixel's colour is made from, taken out of the triangle once for its whole walk so
+    // the fill loops keep it in registers (the buffers they write could otherwise alias it).
+    struct Look {
+        const std::uint32_t* texture;
+        Channels flat;
+
+        template <bool Interpolated>
+        MORVATH_PIXEL_INLINE Channels channels(double r, double g, double b) const {
+            if constexpr (Interpolated) return {channelOf(r), channelOf(g), channelOf(b)};
+            return flat;
         }
+
+        // The colour of a pixel before the fade from its texture coordinates over z and its
+        // shades at depth z; false for a texel of the colour key. Without a page a textured kind
+        // is not asked.
+        template <unsigned Kind>
+        MORVATH_PIXEL_INLINE bool shade(double uw, double vw, double r, double g, double b, float z,
+                                        std::uint32_t& out) const {
+            if constexpr ((Kind & kTextured) == 0) {
+                out = channels<(Kind & kUntextured) != 0>(r, g, b).word();
+                return true;
+            } else {
+                const double zd = z;
+                const int u = static_cast<int>(std::min(std::max(uw * zd, 0.0), 255.0));
+                const int t = static_cast<int>(std::min(std::max(vw * zd, 0.0), 255.0));
+                const std::uint32_t texel = texture[t * 256 + u];
+                if ((texel >> 24) == 0) return false;
+                out = modulated(texel, channels<(Kind & kPerVertex) != 0>(r, g, b));
+                return true;
+            }
+        }
+    };
+    Look look() const {
+        return {texture, {static_cast<int>(flatLight & 0xFF), static_cast<int>(flatLight >> 8 & 0xFF),
+                          static_cast<int>(flatLight >> 16 & 0xFF)}};
     }
 
     // A texel times a light, 128 = unchanged.
@@ -198,7 +210,7 @@ void walkTriangle(const Triangle& t, int firstRow, int endRow, Pixels& pixels) {
 // One triangle's pixels into the colour and depth buffers.
 template <unsigned Kind>
 struct FillPixels {
-    const Triangle& t;
+    const Triangle::Look look;
     std::uint32_t* colour;
     float* depth;
     int stride;
@@ -218,7 +230,7 @@ struct FillPixels {
         const float z = static_cast<float>(1.0 / q);
         if (!(z < depthRow[x])) return;
         std::uint32_t c;
-        if (!t.shade<Kind>(uw, vw, r, g, b, z, c)) return;
+        if (!look.shade<Kind>(uw, vw, r, g, b, z, c)) return;
         if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
         if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
         if constexpr ((Kind & kAdditive) != 0) {
@@ -238,7 +250,7 @@ struct FillPixels {
 template <unsigned Kind>
 void fillRows(const Triangle& t, int firstRow, int endRow, std::uint32_t* colour, float* depth, int stride,
               BandCounters& counters) {
-    FillPixels<Kind> pixels{t, colour, depth, stride, counters};
+    FillPixels<Kind> pixels{t.look(), colour, depth, stride, counters};
     walkTriangle(t, firstRow, endRow, pixels);
 }
 
@@ -266,7 +278,7 @@ struct TranslucentTarget {
 // One translucent triangle's pixels 50 % over the layer or, where it is empty, the world.
 template <unsigned Kind>
 struct BlendPixels {
-    const Triangle& t;
+    const Triangle::Look look;
     const TranslucentTarget& target;
     std::uint32_t stamp;
     BandCounters& counters;
@@ -291,10 +303,10 @@ struct BlendPixels {
         if (!(z < depthRow[x / k])) return;
         std::uint32_t c;
         if constexpr ((Kind & kTextured) != 0) {
-            if (!t.shade<Kind>(uw, vw, r, g, b, z, c)) return;
+            if (!look.shade<Kind>(uw, vw, r, g, b, z, c)) return;
         } else {
             // No page: a white texel, modulated as a textured one would be.
-            c = Triangle::modulated(0xFFFFFF, t.channels<(Kind & kUntextured) != 0>(r, g, b));
+            c = Triangle::modulated(0xFFFFFF, look.channels<(Kind & kUntextured) != 0>(r, g, b));
         }
         if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
         if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
@@ -308,7 +320,7 @@ struct BlendPixels {
 template <unsigned Kind>
 void blendRows(const Triangle& t, int firstRow, int endRow, const TranslucentTarget& target, std::uint32_t stamp,
                BandCounters& counters) {
-    BlendPixels<Kind> pixels{t, target, stamp, counters};
+    BlendPixels<Kind> pixels{t.look(), target, stamp, counters};
     walkTriangle(t, firstRow, endRow, pixels);
 }
 
