@@ -12,6 +12,9 @@
 #include "frame/frame_composer.h"
 #include "frame/frame_preview.h"
 #include "frame/game_frame_layers.h"
+#include "original/image/image_layout.h"
+#include "original/projectiles/projectile_pool.h"
+#include "original/projectiles/projectile_record.h"
 #include "render/bmp_file.h"
 #include "render/gpu/gl_renderer_rig.h"
 
@@ -106,6 +109,47 @@ TEST(FramePictures, TheGameLayersPutTheHudOverTheWorld) {
     scene.menu.menuOpen = true;
     game.drawFrame(scene, hud);
     EXPECT_EQ(menus, 1);
+}
+
+// The whole game frame (world, flames and shot trails, the enemy, the pane, weapon and HUD) is
+// the same picture whether the rasteriser and the composer work on one thread or many, at full
+// and at half resolution and at an odd size whose halves round up.
+TEST(FramePictures, AFrameIsTheSameOnAnyNumberOfThreads) {
+    fixtures::FrameRoom room;
+    Scene& scene = room.scene();
+    const original::PlayerControlMemory mem = scene.image();
+    for (std::uint32_t k = 0; k < 24; ++k) {
+        const std::uint32_t record = original::allocProjectileRecord(mem);
+        ASSERT_NE(record, 0u);
+        const original::ProjectileRecordView object(mem, record);
+        object.setType(k % 3 == 0 ? original::ProjectileType::kCarbineShot : original::ProjectileType::kFlame);
+        object.setLife(static_cast<std::uint8_t>(1 + k % 15));
+        object.position().setX(static_cast<std::int16_t>(L::kPlayerX - 600 + 53 * k));
+        object.position().setY(static_cast<std::int16_t>(500 + 20 * (k % 5)));
+        object.position().setZ(static_cast<std::int16_t>(L::kPlayerZ + 700 + 90 * k));
+        object.velocity().setZ(300);
+        original::linkProjectileRecord(mem, record);
+    }
+    mem.write8(original::layout::kRenderGate, 1);
+
+    const auto draw = [&](unsigned threads, bool full) {
+        scene.menu.quality = full ? 1 : 0;
+        FrameComposer composer(gameFrameLayers([](Scene&, Canvas&, int, int) {}), threads);
+        Canvas picture(641, 401);
+        composer.drawFrame(scene, picture);
+        const FrameStatistics& s = scene.frameStatistics;
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < picture.height(); ++y) pixels.insert(pixels.end(), picture.row(y), picture.row(y) + 641);
+        return std::tuple(pixels, s.flameSprites, s.trailQuads, s.additivePixels, s.trailPixels, s.spritePixels);
+    };
+    for (const bool full : {true, false}) {
+        const auto one = draw(1, full);
+        EXPECT_GT(std::get<1>(one), 0u) << "flames in view";
+        EXPECT_GT(std::get<2>(one), 0u) << "trails in view";
+        EXPECT_GT(std::get<5>(one), 0u) << "the enemy in view";
+        EXPECT_EQ(draw(3, full), one) << "full " << full;
+        EXPECT_EQ(draw(16, full), one) << "full " << full;
+    }
 }
 
 // The same room on both paths at 640 × 400: at most 2 % of the pixels may differ by more than 8
