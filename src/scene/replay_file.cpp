@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/little_endian.h"
+#include "platform/system/replace_file.h"
 #include "scene/content_hash.h"
 #include "scene/menu.h"
 
@@ -101,8 +102,11 @@ ReplayFile::Finish ReplayFile::finish() {
     if (!writer.is_open()) return Finish::kNothingOpen;
     writer.flush();
     writer.close();
-    const bool failed = writer.fail();
+    bool failed = writer.fail();
     writer.clear();
+    // The frames are on the disk before the file takes its name, so that a crash never leaves a
+    // .qxr name on a file the disk holds only part of.
+    if (!failed && stepFrames >= 2) failed = !plat::flushFileToDisk(temporaryPath);
     Finish result = Finish::kKept;
     std::error_code ignored;
     if (failed || stepFrames < 2) {
@@ -110,7 +114,11 @@ ReplayFile::Finish ReplayFile::finish() {
         result = failed ? Finish::kWriteFailed : Finish::kTooShort;
     } else {
         std::filesystem::rename(temporaryPath, finalPath, ignored);
-        if (ignored) result = Finish::kRenameFailed;
+        if (ignored) {
+            result = Finish::kRenameFailed;
+        } else {
+            plat::flushFolderToDisk(finalPath.parent_path());
+        }
     }
     stepFrames = 0;
     baseline.clear();

@@ -53,7 +53,7 @@ public:
     void encodeDelta(std::vector<std::uint8_t>& packet, std::span<const std::uint8_t> state);
 
     // Ends a recording: the file is kept under finalPath when it holds two step frames and the
-    // stream never failed, else deleted. Never throws; the result says what became of the file,
+    // stream never failed (its frames are flushed to the disk before it is renamed), else deleted. Never throws; the result says what became of the file,
     // and finishedHook hears it too. Without a recording nothing changes, not even the baseline.
     Finish finish();
 

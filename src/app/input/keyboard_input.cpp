@@ -131,6 +131,7 @@ void MainWindow::replayKeyDown(std::uint32_t vk) {
         if (scene_.audio) scene_.audio->setGameplayPaused(scene_.replayFile.paused);
     } else if (vk == vk::kEscape) {
         services_.endReplayPlayback();
+        keys_.clear();  // buttons pressed while the replay played do not act in the next game
     } else if (isPhotoToggle(vk)) {
         enterPhotoMode(scene_);  // always allowed while a replay plays
         services_.placePhotoCameraAtView();

@@ -160,6 +160,8 @@ void MainLoop::advance(const GamepadState& pad, double dt, bool focused) {
             plugins_.replays.endPlayback();
             scene_.menu.statusText = L"Replay data could not be played.";
         }
+        // Buttons pressed while the replay played must not act in the next game.
+        if (!scene_.replayPlayingBack) window.keys().clear();
         // Only photo mode's camera moves during a replay.
         allowed = focused && scene_.photo.active && scene_.replayPlayingBack;
     }

@@ -9,18 +9,25 @@
 
 namespace morvath::plat {
 
-namespace {
-
-// Makes the rename itself durable. A failure here is not reported: the new file is already in
-// place and every later reader sees it.
-void flushFolder(const std::filesystem::path& folder) {
+void flushFolderToDisk(const std::filesystem::path& folder) noexcept {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-}  // namespace
+bool flushFileToDisk(const std::filesystem::path& path) noexcept {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result = 0;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    // EINVAL and EROFS: a file system that cannot sync, or holds nothing unwritten.
+    const bool flushed = result == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return flushed;
+}
 
 std::filesystem::path replacementPath(const std::filesystem::path& target) {
     std::filesystem::path temporary = target;
@@ -51,7 +58,7 @@ ReplaceResult replaceFileWith(const std::filesystem::path& target, std::string_v
         ::unlink(temporary.c_str());
         return ReplaceResult::NotFinished;
     }
-    flushFolder(target.parent_path());
+    flushFolderToDisk(target.parent_path());
     return ReplaceResult::Replaced;
 }
 

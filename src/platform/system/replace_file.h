@@ -32,4 +32,13 @@ ReplaceResult replaceFileWith(const std::filesystem::path& target, std::string_v
 // replaceFileWith the disk's own writer; true when replaced.
 bool replaceFile(const std::filesystem::path& target, std::string_view bytes);
 
+// For a file written through a stream, which hands out no descriptor: puts what the system still
+// holds of the closed file at `path` on the disk. False when it is missing or the disk reports a
+// failure; a file system that keeps nothing to flush counts as flushed.
+bool flushFileToDisk(const std::filesystem::path& path) noexcept;
+
+// Makes the names in `folder` (a rename into it) survive a crash; failures are not reported, as
+// the names are already in place for every later reader.
+void flushFolderToDisk(const std::filesystem::path& folder) noexcept;
+
 }  // namespace morvath::plat

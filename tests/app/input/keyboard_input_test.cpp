@@ -115,8 +115,10 @@ TEST(KeyboardInput, DuringReplayPlaybackKeysControlThePlayback) {
     EXPECT_TRUE(rig.scene.replayPlayingBack);
     EXPECT_FALSE(rig.main->mouseCaptured()) << "back to the replay's own state";
     EXPECT_FALSE(rig.gameplayPaused());
+    rig.main->keys().heldKeys[vk::kRightButton] = 1;  // pressed while the replay played
     rig.press(vk::kEscape);
     EXPECT_EQ(rig.services.named("endReplayPlayback").size(), 1u);
+    EXPECT_FALSE(rig.main->keys().held(vk::kRightButton)) << "it does not act in the next game";
 }
 
 TEST(KeyboardInput, AMovieIsSkippedOnlyAfterAQuarterSecond) {

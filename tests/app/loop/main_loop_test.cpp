@@ -5,6 +5,7 @@
 
 #include "app/program_rig.h"
 #include "fixtures/file_contents.h"
+#include "platform/window/virtual_keys.h"
 #include "fixtures/movie_writer.h"
 #include "frame/photo_mode.h"
 #include "frontend/menu_navigation.h"
@@ -242,11 +243,19 @@ TEST(MainLoop, AReplayOwnsTheClockAndOneThatCannotBePlayedEnds) {
     EXPECT_NEAR(program.loop()->stepAccumulator(), 0.04, 1e-9) << "the replay's clock keeps it";
     EXPECT_EQ(program.loop()->fixedSteps(), steps);
 
+    // A button pressed during the replay goes into the key tables; it must not act in the next game.
+    program.mainWindow()->keys().heldKeys[vk::kRightButton] = 1;
+    program.mainWindow()->keys().pressedKeys[vk::kRightButton] = 1;
+    ASSERT_TRUE(passAfter(rig, 0.02));
+    EXPECT_TRUE(program.mainWindow()->keys().held(vk::kRightButton)) << "kept while the replay plays";
+
     rig.replays.failure = "frame 3 is damaged";
     ASSERT_TRUE(passAfter(rig, 0.02));
     EXPECT_TRUE(rig.logHas("ERROR: replay playback: frame 3 is damaged"));
     EXPECT_EQ(rig.calls.back(), "endPlayback");
     EXPECT_EQ(rig.scene.menu.statusText, L"Replay data could not be played.");
+    EXPECT_FALSE(program.mainWindow()->keys().held(vk::kRightButton));
+    EXPECT_FALSE(program.mainWindow()->keys().pressed(vk::kRightButton));
 }
 
 TEST(MainLoop, ACoopSessionStepsTheWorldItselfAndHandsBackWhenItEnds) {

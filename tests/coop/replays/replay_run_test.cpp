@@ -110,6 +110,26 @@ TEST(ReplayRun, TwoThousandScriptedStepsPlayBackStepForStep) {
     EXPECT_EQ(replay_rig::framesOf(kept).size(), static_cast<std::size_t>(kSteps + 1));
     EXPECT_FALSE(playback.player->playReplayFrame()) << "the player has seen every frame";
     EXPECT_TRUE(rig.log.empty()) << rig.log.front();
+
+    // The kept file, watched from the list in another fresh Scene on the replay's own clock at 60
+    // passes a second, ends where the run ended and brings the list back.
+    PlaybackScene watched(rig);
+    Scene& again = *watched.scene;
+    watched.player->startReplayPlayback(kept);
+    ASSERT_TRUE(again.replayPlayingBack);
+    double accumulator = 0.0;
+    int passes = 0;
+    while (again.replayPlayingBack && passes < 2 * kSteps + 10) {
+        watched.player->advanceReplayPlayback(1.0 / 60.0, accumulator);
+        ++passes;
+    }
+    EXPECT_FALSE(again.replayPlayingBack);
+    EXPECT_NEAR(passes, 2 * kSteps, 2) << "one step every second pass";
+    // The end loads nothing: the Scene still shows the last step.
+    EXPECT_EQ(firstDifference(again.mappedGameData.bytes(), live.mappedGameData.bytes()), -1);
+    EXPECT_EQ(playerBytes(again.player), playerBytes(live.player));
+    EXPECT_EQ(again.menu.screen, "replays");
+    EXPECT_TRUE(rig.log.empty()) << rig.log.front();
 }
 
 }  // namespace

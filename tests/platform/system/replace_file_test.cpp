@@ -102,5 +102,20 @@ TEST(ReplaceFile, ATemporaryFileThatCannotBeMadeIsToldApartFromAFailedFinish) {
     EXPECT_TRUE(std::filesystem::is_directory(replacementPath(target)));
 }
 
+TEST(ReplaceFile, AStreamWrittenFileIsFlushedOnlyWhereItLies) {
+    fixtures::TempRoot root;
+    const std::filesystem::path file = root.path() / "run.qxr.tmp";
+    ASSERT_TRUE(replaceFile(file, "frames"));
+    EXPECT_TRUE(flushFileToDisk(file));
+    EXPECT_FALSE(flushFileToDisk(root.path() / "missing.qxr.tmp"));
+    // A link put in the file's place is not followed.
+    const std::filesystem::path link = root.path() / "link.qxr.tmp";
+    std::filesystem::create_symlink(file, link);
+    EXPECT_FALSE(flushFileToDisk(link));
+    flushFolderToDisk(root.path());
+    flushFolderToDisk(root.path() / "missing");  // says nothing, throws nothing
+    EXPECT_EQ(fileText(file), "frames");
+}
+
 }  // namespace
 }  // namespace morvath::plat
