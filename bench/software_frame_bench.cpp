@@ -8,8 +8,9 @@
 //
 // Arguments: output width, height, the quality setting (1: full internal resolution, 0: half, the
 // setting's default) and the rasteriser's threads (0: the machine's). The goal is 1920 × 1080 in
-// under 4 ms with the machine's threads; the one-thread run shows the work itself. Allocations
-// per frame are counted after warm-up.
+// under 4 ms with the machine's threads; the one-thread run shows the work itself and the four-
+// and eight-thread runs how it spreads (on a machine busy with other work, the telling ones).
+// Allocations per frame are counted after warm-up.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
@@ -89,6 +90,8 @@ BENCHMARK(softwareFrameOfTheBusiestLevel)
     ->Args({1920, 1080, 0, 0})
     ->Args({3840, 2160, 1, 0})
     ->Args({1920, 1080, 1, 1})
+    ->Args({1920, 1080, 1, 4})
+    ->Args({1920, 1080, 1, 8})
     ->Args({1920, 1080, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

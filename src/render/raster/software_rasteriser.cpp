@@ -133,6 +133,14 @@ struct RasterTriangle {
             return flat;
         }
 
+        // The page's texel at texture coordinates over z, uw and vw, at depth z.
+        MORVATH_PIXEL_INLINE std::uint32_t texelAt(double uw, double vw, float z) const {
+            const double zd = z;
+            const int u = static_cast<int>(std::min(std::max(uw * zd, 0.0), 255.0));
+            const int t = static_cast<int>(std::min(std::max(vw * zd, 0.0), 255.0));
+            return texture[t * 256 + u];
+        }
+
         // The colour of a pixel before the fade from its texture coordinates over z and its
         // shades at depth z; false for a texel of the colour key. Without a page a textured kind
         // is not asked.
@@ -143,10 +151,7 @@ struct RasterTriangle {
                 out = channels<(Kind & kUntextured) != 0>(r, g, b).word();
                 return true;
             } else {
-                const double zd = z;
-                const int u = static_cast<int>(std::min(std::max(uw * zd, 0.0), 255.0));
-                const int t = static_cast<int>(std::min(std::max(vw * zd, 0.0), 255.0));
-                const std::uint32_t texel = texture[t * 256 + u];
+                const std::uint32_t texel = texelAt(uw, vw, z);
                 if ((texel >> 24) == 0) return false;
                 out = modulated(texel, channels<(Kind & kPerVertex) != 0>(r, g, b));
                 return true;
@@ -230,9 +235,21 @@ struct FillPixels {
         const float z = static_cast<float>(1.0 / q);
         if (!(z < depthRow[x])) return;
         std::uint32_t c;
-        if (!look.shade<Kind>(uw, vw, r, g, b, z, c)) return;
+        if constexpr ((Kind & kFog) != 0) {
+            const int step = fadeStepOf(z);
+            if (step == 255) {
+                // Faded to black whatever its colour: only the colour key is left to decide.
+                if constexpr ((Kind & kTextured) != 0)
+                    if ((look.texelAt(uw, vw, z) >> 24) == 0) return;
+                c = 0;
+            } else {
+                if (!look.shade<Kind>(uw, vw, r, g, b, z, c)) return;
+                c = fadeColour(c, step);
+            }
+        } else {
+            if (!look.shade<Kind>(uw, vw, r, g, b, z, c)) return;
+        }
         if constexpr ((Kind & kUntextured) != 0) ++counters.trailPixels;
-        if constexpr ((Kind & kFog) != 0) c = fadeColour(c, fadeStepOf(z));
         if constexpr ((Kind & kAdditive) != 0) {
             const std::uint32_t d = colourRow[x];
             const std::uint32_t sr = std::min<std::uint32_t>(255, (d >> 16 & 0xFF) + (c >> 16 & 0xFF));

@@ -133,6 +133,15 @@ TEST(SoftwareRasteriser, TexelsOfAlphaZeroShowWhatLiesBehind) {
     EXPECT_EQ(frame.world(3, 12), rgb(9, 9, 9)) << "the far quad behind a hole";
     EXPECT_EQ(frame.world(12, 12), rgb(0x40, 0x80, 0x20)) << "an opaque texel at light 128 stays as it is";
     EXPECT_EQ(frame.rasteriser.depth()[3 * 16 + 3], SoftwareRasteriser::kClearDepth) << "a hole writes no depth";
+
+    // Faded all the way to black, the holes still show what lies behind.
+    Frame far;
+    DrawItem fogged = texturedQuad(0, 0, 16, 16, 6000, page);
+    fogged.fog = true;
+    far.rasteriser.fill(std::span(&fogged, 1));
+    EXPECT_EQ(far.world(3, 3), kClear);
+    EXPECT_EQ(far.world(12, 12), 0u);
+    EXPECT_FLOAT_EQ(far.rasteriser.depth()[12 * 16 + 12], 6000.0f);
 }
 
 TEST(SoftwareRasteriser, AtEqualDepthTheFirstFilledWins) {
