@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coop/replays/replay_frames.h"
+#include "platform/system/replace_file.h"
 #include "scene/replay_file.h"
 
 namespace morvath::coop {
@@ -82,8 +83,11 @@ UnfinishedReplays recoverUnfinishedReplays(const std::filesystem::path& folder, 
         std::error_code failed;
         if (frames.count >= kCompleteFrames && !std::filesystem::exists(kept, failed)) {
             std::filesystem::resize_file(path, frames.bytes, failed);
+            // As a finished recording: on the disk before it takes its name.
+            if (!failed && !plat::flushFileToDisk(path)) failed = std::make_error_code(std::errc::io_error);
             if (!failed) std::filesystem::rename(path, kept, failed);
             if (!failed) {
+                plat::flushFolderToDisk(folder);
                 ++result.recovered;
                 if (log) log("replay recovered from an unfinished run: " + kept.filename().string());
             }
