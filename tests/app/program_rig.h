@@ -75,6 +75,13 @@ private:
     bool initWorks_;
 };
 
+// The picture of every frame: one dark colour.
+class SolidPainter final : public FramePainter {
+public:
+    static constexpr std::uint32_t kColour = 0x101418;
+    void drawFrame(Canvas& target) override { target.fillRect(target.bounds(), Rgb::fromHex(kColour)); }
+};
+
 class RecordingReplays final : public ReplayPlugin {
 public:
     explicit RecordingReplays(CallLog& calls) : calls_(calls) {}
@@ -185,6 +192,7 @@ struct ProgramRig {
             .simulateAbort = [this] { calls.push_back("simulateAbort"); },
         };
         ProgramParts parts;
+        parts.makeFramePainter = [](Scene&, GpuRenderer*) { return std::make_unique<SolidPainter>(); };
         parts.makeAudioEngine = [this] {
             return std::make_unique<KelvarinAudio>(std::make_unique<plat::ScriptedAudioDevice>(audioScript));
         };

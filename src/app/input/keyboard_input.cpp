@@ -71,6 +71,10 @@ void MainWindow::onKeyDown(std::uint32_t vk, bool repeat) {
         if (first) togglePerformanceDisplay();
         return;
     }
+    if (vk == vk::kPrintScreen && !scene_.photo.active) {  // in photo mode it takes a photo
+        if (first) requestScreenshot();
+        return;
+    }
     if (moviePlayingOrQueued()) {
         // Presses before a quarter second of the movie are lost, not kept for later.
         if (first && (vk == vk::kEnter || vk == vk::kEscape || vk == vk::kSpace) &&

@@ -8,7 +8,6 @@
 
 #include "app/startup/game_data_check.h"
 #include "app/window/gpu_frame_painter.h"
-#include "app/window/interim_painter.h"
 #include "app/window/monitors.h"
 #include "frontend/menu_init.h"
 #include "frontend/menu_navigation.h"
@@ -180,11 +179,10 @@ void Program::startRenderer() {
         }
     }
     platform_.sessionLog.logSessionLine("Renderer: " + (gpu_ ? gpu_->rendererName() : std::string("software")));
-    painter_ = parts_.makeFramePainter ? parts_.makeFramePainter(scene_, gpu_.get())
-                                       : std::make_unique<InterimPainter>(scene_);
+    if (parts_.makeFramePainter) painter_ = parts_.makeFramePainter(scene_, gpu_.get());
     painterSlot_.target = painter_.get();
     // A picture that does not draw through the renderer itself gets the GPU frame around it.
-    if (gpu_ && gpu_->frameRenderer() && !painter_->hasGpuRenderer()) {
+    if (painter_ && gpu_ && gpu_->frameRenderer() && !painter_->hasGpuRenderer()) {
         gpuPainter_ = std::make_unique<GpuFramePainter>(*gpu_->frameRenderer(), *painter_,
                                                         [this](std::string_view line) { window_->recordDrawFailure(line); });
         painterSlot_.target = gpuPainter_.get();

@@ -72,7 +72,7 @@ struct ProgramPlatform {
 };
 
 // The parts of the game that come from other libraries, and the plugins; whatever is left empty
-// is missing from this build (no sound, no GPU renderer, the interim picture, no photos) or does
+// is missing from this build (no sound, no GPU renderer, nothing drawn, no photos) or does
 // nothing (the plugins).
 struct ProgramParts {
     std::function<std::unique_ptr<KelvarinAudio>()> makeAudioEngine;
@@ -130,6 +130,9 @@ private:
         }
         void endGpuFrame(bool hudOpaque) override {
             if (target) target->endGpuFrame(hudOpaque);
+        }
+        void requestScreenshot(const std::filesystem::path& path) override {
+            if (target) target->requestScreenshot(path);
         }
     };
 

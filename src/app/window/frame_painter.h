@@ -4,6 +4,7 @@
 // a painter that draws a known picture or fails on demand.
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 
 #include "render/canvas.h"
@@ -41,6 +42,9 @@ public:
     // GPU path: composes and presents the frame; an opaque HUD covers the 3D picture. Throws as
     // beginGpuFrame does.
     virtual void endGpuFrame(bool /*hudOpaque*/) {}
+    // GPU path: the renderer writes the frame being drawn, as shown, to `path` (a 32-bit BMP) when
+    // the frame ends.
+    virtual void requestScreenshot(const std::filesystem::path& /*path*/) {}
 };
 
 }  // namespace morvath::app

@@ -26,6 +26,7 @@ public:
     void setPhotoEffects(std::uint32_t filter, double depthOfField) override;
     Canvas* beginGpuFrame(const GpuFrameSize& size) override;
     void endGpuFrame(bool hudOpaque) override;
+    void requestScreenshot(const std::filesystem::path& path) override { renderer_.requestScreenshot(path); }
 
     std::uint64_t skippedFrames() const { return guard_.skippedFrames(); }
 

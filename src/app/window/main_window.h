@@ -10,6 +10,7 @@
 // main thread.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,10 @@ public:
     // The last drawing failure reported for each path ("" when none).
     const std::string& lastGpuDrawError() const { return lastDrawError_[0]; }
     const std::string& lastSoftwareDrawError() const { return lastDrawError_[1]; }
+    // Print Screen outside photo mode: the next frame painted, as it is shown (HUD and all), is
+    // saved as a BMP photo file under "screenshots" in the root folder, through the GPU renderer's
+    // own screenshot when it draws. A file that cannot be written is logged as an error.
+    void requestScreenshot();
     // The render and HUD sizes of the last painted frame.
     PixelSize lastRenderSize() const { return lastRender_; }
     PixelSize lastHudSize() const { return lastHud_; }
@@ -155,6 +160,7 @@ private:
 
     std::string lastDrawError_[2];  // [0] the GPU path, [1] the software path
     std::vector<std::uint32_t> softwareFrame_;
+    std::filesystem::path pendingScreenshot_;  // empty: none asked for
     PixelSize lastRender_;
     PixelSize lastHud_;
 };

@@ -4,12 +4,14 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/window/main_window.h"
 #include "enemies/sprites/sprite_failure_reports.h"
 #include "frame/frame_preview.h"
 #include "platform/system/append_file.h"
 #include "render/fps_overlay.h"
+#include "render/photo/photo_file.h"
 #include "render/viewport.h"
 
 namespace morvath::app {
@@ -19,6 +21,13 @@ constexpr int kGpuPath = 0;
 constexpr int kSoftwarePath = 1;
 
 }  // namespace
+
+void MainWindow::requestScreenshot() {
+    const std::filesystem::path folder = scene_.root / "screenshots";
+    std::error_code ignored;  // a folder that cannot be made shows when the file is written
+    std::filesystem::create_directories(folder, ignored);
+    pendingScreenshot_ = freePhotoPath(folder, platform_.wallClock.localTime());
+}
 
 bool MainWindow::moviePlayingOrQueued() const { return scene_.moviePlaying || !scene_.movieQueue.empty(); }
 
@@ -60,6 +69,7 @@ void MainWindow::paintGpu(PixelSize render) {
         }
         drawFpsOverlay(*canvas, hud.width, hud.height, scene_.frameRateMeter, scene_.fontBundleFont,
                        fpsOverlayConditions(scene_));
+        if (!pendingScreenshot_.empty()) painter_.requestScreenshot(std::exchange(pendingScreenshot_, {}));
         painter_.endGpuFrame(hudOpaque);
     } catch (const std::exception& e) {
         reportDrawFailure(kGpuPath, e.what());
@@ -78,6 +88,13 @@ void MainWindow::paintSoftware(plat::ScreenSize client, PixelSize render) {
     }
     drawFpsOverlay(canvas, render.width, render.height, scene_.frameRateMeter, scene_.fontBundleFont,
                    fpsOverlayConditions(scene_));
+    if (!pendingScreenshot_.empty()) {
+        try {
+            writePhotoFile(std::exchange(pendingScreenshot_, {}), canvas.view());
+        } catch (const std::exception& e) {
+            if (platform_.sessionError) platform_.sessionError(e.what());
+        }
+    }
     const Rect target = fitAspectRect(client.width, client.height, render.width, render.height);
     platform_.window.presentSoftware({softwareFrame_, render.width, render.height, render.width},
                                      {target.left, target.top, target.right, target.bottom});

@@ -231,11 +231,11 @@ TEST(ProgramStart, TheProgramsGpuRendererDrawsTheFramesAndTheLogNamesIt) {
     ASSERT_TRUE(program.pass());
     ASSERT_FALSE(rig.gpuDevice->frames.empty());
     EXPECT_EQ(rig.window.presentCalls, 0u) << "nothing goes the software way";
-    // The interim picture is the frame's HUD layer: its dark background, made opaque.
+    // The picture is the frame's HUD layer, made opaque.
     const auto hudDraws = rig.gpuDevice->frames.back().drawsOn(GpuRendererOfRender::kHudView);
     ASSERT_EQ(hudDraws.size(), 1u);
     const auto& hud = rig.gpuDevice->texture(hudDraws[0]->textures.at(0).texture);
-    EXPECT_EQ(hud.pixels.at(0), 0xFF101418u);
+    EXPECT_EQ(hud.pixels.at(0), 0xFF000000u | testing::SolidPainter::kColour);
 }
 
 TEST(ProgramStart, WithoutItsShadersTheGpuRendererGivesWayToSoftware) {

@@ -1,5 +1,6 @@
 // The GPU renderer as the program starts it (on the recording device), and the window painting
-// through it: the picture as the HUD layer, photo effects, the fade, and frames that fail.
+// through it: the picture as the HUD layer, photo effects, the fade, and frames that fail; the
+// Print Screen key's screenshot of the shown frame on both paths.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,8 @@
 #include "fixtures/gpu_shader_files.h"
 #include "fixtures/temp_root.h"
 #include "platform/gpu/recording_device.h"
+#include "platform/window/virtual_keys.h"
+#include "render/bmp_file.h"
 
 namespace morvath::app {
 namespace {
@@ -190,6 +193,65 @@ TEST(GpuPainting, APictureThatFailsIsReportedAndTheFrameStillShown) {
     EXPECT_EQ(rig.device->frames.size(), 2u);
     EXPECT_EQ(rig.shell.sessionErrors, (std::vector<std::string>{"draw: Sprite frame 7 is damaged"}));
     EXPECT_EQ(rig.shell.main->lastGpuDrawError(), "Sprite frame 7 is damaged");
+}
+
+// Print Screen in play or in the menu asks for the next frame once; the file is named like a
+// photo, after the wall clock, in "screenshots" under the root.
+TEST(Screenshots, PrintScreenSavesTheNextShownFrameThroughTheSoftwarePathOrTheRenderer) {
+    const std::string name = "Morvath_Photo_20240307_090502.bmp";
+    {
+        SCOPED_TRACE("software");
+        fixtures::TempRoot root;
+        ShellRig rig;
+        rig.scene.root = root.path();
+        rig.playing();
+        rig.main->paint();
+        EXPECT_FALSE(std::filesystem::exists(root.path() / "screenshots" / name)) << "nothing before the key";
+        rig.press(plat::vk::kPrintScreen);
+        rig.press(plat::vk::kPrintScreen, true);  // held: one picture
+        rig.release(plat::vk::kPrintScreen);
+        rig.painter.colour = 0x8040C0;
+        rig.main->paint();
+        const std::vector<std::uint32_t> shown(std::size_t{1280} * 800, 0x008040C0);  // as read from a screen
+        const std::vector<std::uint8_t> bmp = encodeTopDownBmp(ImageView::of(shown, 1280, 800));
+        EXPECT_EQ(fixtures::fileText(root.path() / "screenshots" / name), std::string(bmp.begin(), bmp.end()));
+        rig.main->paint();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path() / "screenshots"), {}), 1);
+        EXPECT_TRUE(rig.services.named("capturePhoto").empty());
+        EXPECT_TRUE(rig.sessionErrors.empty());
+    }
+    {
+        SCOPED_TRACE("GPU renderer");
+        GpuPaintingRig rig;
+        rig.shell.scene.menu.menuOpen = true;
+        rig.shell.press(plat::vk::kPrintScreen);
+        EXPECT_TRUE(rig.device->screenshotRequests.empty()) << "asked for while a frame is drawn";
+        rig.shell.main->paint();
+        rig.shell.main->paint();
+        EXPECT_EQ(rig.device->screenshotRequests,
+                  (std::vector<std::filesystem::path>{rig.root.path() / "screenshots" / name}));
+        EXPECT_TRUE(std::filesystem::is_directory(rig.root.path() / "screenshots"));
+    }
+}
+
+TEST(Screenshots, InPhotoModePrintScreenTakesAPhotoAndAFileThatCannotBeWrittenIsLogged) {
+    fixtures::TempRoot root;
+    ShellRig rig;
+    rig.scene.root = root.writeText("taken", "a file where the folder would be");
+    rig.playing();
+    rig.scene.photo.active = true;
+    rig.press(plat::vk::kPrintScreen);
+    rig.main->paint();
+    EXPECT_EQ(rig.services.named("capturePhoto").size(), 1u);
+    EXPECT_TRUE(rig.sessionErrors.empty()) << "no screenshot was asked for";
+
+    rig.scene.photo.active = false;
+    rig.press(plat::vk::kPrintScreen);
+    rig.main->paint();
+    ASSERT_EQ(rig.sessionErrors.size(), 1u);
+    EXPECT_NE(rig.sessionErrors[0].find("Cannot write "), std::string::npos) << rig.sessionErrors[0];
+    rig.main->paint();
+    EXPECT_EQ(rig.sessionErrors.size(), 1u) << "asked for once, reported once";
 }
 
 }  // namespace
