@@ -1,6 +1,7 @@
 // A Survival run through the whole program: the player's achievements read at start-up, the arena
 // chosen from the main menu with the keys, played in the main loop, and recorded as "Quit" when
-// the window closes mid-run; the statistics page then reads it back.
+// the window closes mid-run; the statistics page then reads it back. And what else of the game
+// modes the program plugs into the menu and the loop.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "app/startup/mode_progress.h"
 #include "fixtures/file_contents.h"
 #include "frontend/screens/browse_lists.h"
+#include "modes/save_slot_list.h"
+#include "scene/menu_page_texts.h"
 #include "modes/survival_history.h"
 #include "platform/window/virtual_keys.h"
 
@@ -66,6 +69,33 @@ TEST(SurvivalProgram, TheMenuStartsTheArenaAndClosingTheWindowRecordsTheRunAsQui
 
     openStats(scene.menu);
     EXPECT_EQ(scene.menu.survivalHistory, history) << "the statistics read the history the game modes keep";
+}
+
+TEST(ProgramModes, TheMenuReadsTheGameModesSlotsTextsAndArenasAndTheToastCountsDownWithTheSteps) {
+    ProgramRig rig;
+    ModeProgress progress(rig.scene);
+    rig.progressPlugin = &progress;
+    Program& program = rig.playing();
+    Scene& scene = rig.scene;
+    const MenuServices& services = scene.menu.services;
+    EXPECT_EQ(services.saveSlots, &progressSlotReader());
+    ASSERT_NE(services.pageTexts, nullptr);
+    EXPECT_FALSE(services.pageTexts->achievement(1).title.empty());
+    ASSERT_TRUE(services.loadLevelPack);
+    LevelPack pack;
+    ASSERT_TRUE(services.loadLevelPack(rig.root.path() / "GameData" / "SURVIVAL", pack));
+    EXPECT_EQ(pack.name, L"Colony Hive") << "the arena preview reads the packs";
+
+    scene.menu.achievements.toastText = L"Unlocked";
+    scene.menu.achievements.toastCountdown = 100;
+    const std::uint32_t steps = program.loop()->fixedSteps();
+    for (int i = 0; i < 30; ++i) {
+        rig.advance(1.0 / 30.0);
+        ASSERT_TRUE(program.pass());
+    }
+    const std::uint32_t stepped = program.loop()->fixedSteps() - steps;
+    EXPECT_GE(stepped, 29u);
+    EXPECT_EQ(scene.menu.achievements.toastCountdown, 100u - stepped) << "one tick off the toast each step";
 }
 
 }  // namespace
