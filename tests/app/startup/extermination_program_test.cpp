@@ -1,0 +1,68 @@
+// Extermination through the whole program: the playtest marker offers it on the main menu, its
+// screen starts level 1 of the synthetic deck, the brief is put away with the keys, and the level
+// plays in the main loop with the squad; holding use reaches the deck as a held key.
+#include <gtest/gtest.h>
+
+#include "app/program_rig.h"
+#include "platform/window/virtual_keys.h"
+
+namespace morvath::app {
+namespace {
+
+namespace vk = plat::vk;
+using testing::ProgramRig;
+
+void press(ProgramRig& rig, Program& program, std::uint32_t key) {
+    rig.window.push(plat::Event::keyDown(key));
+    rig.window.push(plat::Event::keyUp(key));
+    rig.advance(0.02);
+    ASSERT_TRUE(program.pass());
+}
+
+TEST(ExterminationProgram, TheMenuStartsTheFirstDeckAndItPlaysWithItsSquad) {
+    ProgramRig rig;
+    rig.root.writeText("decompilation/user/marrowfen-playtest.txt", "");
+    Program& program = rig.program();
+    ASSERT_FALSE(program.start());
+    ASSERT_TRUE(program.pass());
+    Scene& scene = rig.scene;
+
+    // Main menu: Start, Load, Survival, Extermination; then Play Extermination.
+    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kDown, vk::kEnter}) press(rig, program, key);
+    ASSERT_EQ(scene.menu.screen, "colony marrowfen");
+    press(rig, program, vk::kEnter);
+    ASSERT_EQ(scene.exterminationStage, 1u);
+    EXPECT_FALSE(scene.menu.menuOpen);
+    EXPECT_EQ(scene.mission.name, L"CREW QUARTERS");
+    ASSERT_NE(scene.mission.briefShowing, 0);
+    // The first Enter shows the whole brief at once, the second puts it away.
+    press(rig, program, vk::kEnter);
+    press(rig, program, vk::kEnter);
+    EXPECT_EQ(scene.mission.briefShowing, 0);
+
+    const std::uint32_t use = scene.menu.keyBindings[KeyAction::Use];
+    rig.window.push(plat::Event::keyDown(use));
+    const std::uint32_t steps = program.loop()->fixedSteps();
+    for (int i = 0; i < 60; ++i) {
+        rig.advance(1.0 / 30.0);
+        ASSERT_TRUE(program.pass());
+        if (i == 30) {
+            EXPECT_TRUE(scene.useHeld);
+        }
+    }
+    rig.window.push(plat::Event::keyUp(use));
+    rig.advance(1.0 / 30.0);
+    ASSERT_TRUE(program.pass());
+    EXPECT_FALSE(scene.useHeld);
+    EXPECT_GE(program.loop()->fixedSteps() - steps, 59u);
+    EXPECT_EQ(scene.exterminationStage, 1u);
+    EXPECT_EQ(scene.enemies->handlerMaxHealth.size(), 3u);
+
+    rig.window.push(plat::Event::simple(plat::EventKind::Close));
+    rig.advance(1.0 / 30.0);
+    EXPECT_FALSE(program.pass());
+    EXPECT_EQ(program.shutdown(), 0);
+}
+
+}  // namespace
+}  // namespace morvath::app
