@@ -32,6 +32,14 @@ MORVATH_SMOKE_VIDEO_DRIVER=x11 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 # screenshots for a person to look at land in build/test/launcher-xvfb/.
 bash tests/launcher/xvfb/launcher_window.sh build/test
 
+# Two game programs in one co-op campaign over 127.0.0.1, each on its own private X server with
+# the real transport program beside it: the invitation goes from one X clipboard to the other and
+# both play 30 seconds of scripted keys. Screenshots and both session logs land in
+# build/test/kelvarin-coop-xvfb/.
+bash tests/app/kelvarin_coop_xvfb.sh build/test/game/decompilation/cpp/build/kelvarin \
+  build/test/game/decompilation/cpp/build/MorvathCoopTransport build/test/tools/write_synthetic_game_data \
+  build/test/kelvarin-coop-xvfb
+
 # The same tests optimised, without sanitizers: a test that holds only while the optimiser
 # leaves some code alone fails here.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVATH_BENCH=OFF
