@@ -45,6 +45,14 @@ public:
     void restore(std::vector<std::uint8_t>& baseline);
     // Forgets what was recorded, keeping the storage.
     void clear();
+    // Calls `each(offset, length)` for every run the last apply wrote into a kept baseline, in
+    // order; false (and no call) when nothing was recorded or the delta started the baseline anew.
+    template <typename Each>
+    bool forEachRun(Each each) const {
+        if (!recorded_ || reset_) return false;
+        for (const std::uint64_t run : runs_) each(static_cast<std::size_t>(run >> 32), static_cast<std::size_t>(run & 0xFFFFFFFF));
+        return true;
+    }
 
 private:
     friend void applyStateDelta(CoopPacketReader&, std::vector<std::uint8_t>&, std::uint64_t, StateDeltaUndo&);

@@ -420,7 +420,20 @@ void KelvarinCoopRuntime::applyHostSnapshot(std::span<const std::uint8_t> payloa
         sc.enemyStarts = std::move(staged.enemyStarts);
 
         const PlayerControlMemory mem = sc.image();
-        mem.writeBytes(0, guestImageBaseline);
+        // The image is its baseline but for the weapon bytes the guest's own selection writes, so
+        // on the same level only the delta's runs and those bytes are copied: the whole image
+        // otherwise.
+        const std::span<const std::uint8_t> taken(guestImageBaseline);
+        const bool runsOnly = !loaded && staged.imageUndo.forEachRun([&](std::size_t offset, std::size_t length) {
+            mem.writeBytes(static_cast<std::uint32_t>(offset), taken.subspan(offset, length));
+        });
+        if (runsOnly) {
+            mem.writeBytes(layout::kSelectedWeapon, taken.subspan(layout::kSelectedWeapon, kSelectedWeaponBytes));
+            mem.writeBytes(WeaponComponentLayout::kAnimationObject,
+                           taken.subspan(WeaponComponentLayout::kAnimationObject, kAnimationBytes));
+        } else {
+            mem.writeBytes(0, guestImageBaseline);
+        }
         mem.writeBytes(layout::kSelectedWeapon, staged.selectedWeapon);
         if (staged.weaponReselected) mem.writeBytes(WeaponComponentLayout::kAnimationObject, staged.animation);
 
