@@ -64,5 +64,26 @@ TEST(ExterminationProgram, TheMenuStartsTheFirstDeckAndItPlaysWithItsSquad) {
     EXPECT_EQ(program.shutdown(), 0);
 }
 
+// A deck that does not load leaves the player on the menu with the reason, and no half-dressed
+// deck to resume.
+TEST(ExterminationProgram, ADeckThatDoesNotLoadIsReportedOnTheMenu) {
+    ProgramRig rig;
+    rig.root.writeText("decompilation/user/marrowfen-playtest.txt", "");
+    rig.root.writeText("GameData/Marrowfen/1/objectives.txt", "CREW QUARTERS\n8 8 13 2\n3 10 4\n");
+    Program& program = rig.program();
+    ASSERT_FALSE(program.start());
+    ASSERT_TRUE(program.pass());
+    Scene& scene = rig.scene;
+    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kDown, vk::kEnter, vk::kEnter}) press(rig, program, key);
+    EXPECT_EQ(scene.exterminationStage, 0u);
+    EXPECT_TRUE(scene.menu.menuOpen);
+    EXPECT_FALSE(scene.menu.gameInProgress);
+    EXPECT_EQ(scene.menu.statusText, L"menu command failed: Marrowfen has no ID tags");
+    rig.window.push(plat::Event::simple(plat::EventKind::Close));
+    rig.advance(1.0 / 30.0);
+    EXPECT_FALSE(program.pass());
+    EXPECT_EQ(program.shutdown(), 0);
+}
+
 }  // namespace
 }  // namespace morvath::app

@@ -135,6 +135,19 @@ TEST(DeckGate, TheReasonsComeInOrderAndBoardingEndsTheLevel) {
     EXPECT_EQ(exterminationSaveLevel(exterminationSavePath(scene.menu)), 2u);
 }
 
+// Progress that cannot be written is not lost silently: the next level says so.
+TEST(DeckGate, ALevelAfterAFailedContinueWriteSaysTheProgressWasNotSaved) {
+    Deck d(1);
+    Scene& scene = d.scene;
+    scene.saveFolderOverride = d.root.writeText("not-a-folder", "");
+    d.recoverEveryTag();
+    d.killCreatures();
+    ASSERT_TRUE(d.useAt(deck::kBoarding));
+    for (int n = 0; n < 40 && scene.exterminationStage == 1; ++n) d.step();
+    ASSERT_EQ(scene.exterminationStage, 2u);
+    EXPECT_EQ(scene.banner.text, L"EXTERMINATION PROGRESS COULD NOT BE SAVED");
+}
+
 TEST(DeckGate, TheQueensLairWantsItsQueenDead) {
     Deck d(4);
     Scene& scene = d.scene;
