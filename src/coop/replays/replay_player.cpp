@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "coop/codec/record_chain.h"
 #include "coop/codec/state_delta.h"
 #include "core/asset_file.h"
 #include "enemies/weapons/weapon_table.h"
@@ -28,7 +29,6 @@ namespace {
 
 namespace layout = original::layout;
 
-constexpr std::uint32_t kPoolPlaces = 128;    // records in each pool, and the longest list
 constexpr std::uint32_t kYawMask = 0xFFF;
 constexpr std::uint32_t kLastCueSlot = 255;
 constexpr std::uint32_t kWeaponAnimationBytes = 80;  // the weapon's animation record, which the HUD state rewrites
@@ -56,19 +56,13 @@ std::wstring widened(std::string_view utf8) {
 
 void checkReplayObjectChain(original::PlayerControlMemory image, std::uint32_t head, std::uint32_t base,
                             std::uint32_t size, std::uint32_t link) {
-    std::uint32_t count = 0;
-    for (std::uint32_t a = head; a != 0; a = image.read32(a + link), ++count) {
-        if (a < base || count >= kPoolPlaces || (a - base) % size != 0 || (a - base) / size >= kPoolPlaces) {
-            throw std::runtime_error("Invalid replay object chain");
-        }
-        if (base == layout::kProjectilePool) {
-            const std::uint32_t i = (a - base) / size;
-            if (image.read32(a) != layout::kProjectilePositions + 8 * i ||
-                image.read32(a + 4) != layout::kProjectileVelocities + 8 * i) {
+    walkRecordChain(
+        image, head, base, size, link, [] { throw std::runtime_error("Invalid replay object chain"); },
+        [&](std::uint32_t a, std::uint32_t i) {
+            if (base == layout::kProjectilePool && !holdsOwnProjectileSlots(image, a, i)) {
                 throw std::runtime_error("Invalid replay projectile vector");
             }
-        }
-    }
+        });
 }
 
 ReplayPlayer::ReplayPlayer(Scene& scene, ReplayServices services) : scene_(scene), services_(std::move(services)) {}

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "coop/codec/record_chain.h"
 #include "coop/codec/state_delta.h"
 #include "coop/runtime/host_snapshot.h"
 #include "coop/runtime/kelvarin_coop_runtime.h"
@@ -32,8 +33,6 @@ using original::PlayerControlMemory;
 
 // Snapshots wait while this much is still unsent: a slow link sees fewer, larger deltas.
 constexpr std::uint64_t kSnapshotSendBacklog = 524288;
-constexpr std::uint32_t kListRecords = 128;
-constexpr std::uint32_t kProjectilePoolEnd = layout::kProjectilePool + kListRecords * original::ProjectileRecordLayout::kSize;
 constexpr std::uint32_t kFlameLoopSound = 11;
 constexpr const char* kLobbyMission = "111";
 constexpr const char* kFinalResults = "coop-results";
@@ -157,32 +156,19 @@ bool lightingBankDiffers(const Scene& sc, std::uint32_t bank) {
 
 void checkCoopObjectChain(PlayerControlMemory image, std::uint32_t head, std::uint32_t base, std::uint32_t stride,
                           std::uint32_t nextOffset) {
-    std::array<bool, kListRecords> seen{};
-    for (std::uint32_t at = image.read32(head); at != 0; at = image.read32(at + nextOffset)) {
-        if (at < base || (at - base) % stride != 0 || (at - base) / stride >= kListRecords || seen[(at - base) / stride]) {
-            fail("Invalid co-op object chain");
-        }
-        seen[(at - base) / stride] = true;
-    }
+    walkRecordChain(
+        image, image.read32(head), base, stride, nextOffset, [] { fail("Invalid co-op object chain"); },
+        [](std::uint32_t, std::uint32_t) {});
 }
 
 void checkCoopProjectileChain(PlayerControlMemory image) {
     using P = original::ProjectileRecordLayout;
-    std::array<bool, kListRecords> seen{};
-    for (std::uint32_t at = image.read32(layout::kProjectileActiveHead); at != 0; at = image.read32(at + P::kNext)) {
-        if (at < layout::kProjectilePool || at >= kProjectilePoolEnd || (at - layout::kProjectilePool) % P::kSize != 0 ||
-            seen[(at - layout::kProjectilePool) / P::kSize]) {
-            fail("Invalid co-op projectile chain");
-        }
-        const std::uint32_t index = (at - layout::kProjectilePool) / P::kSize;
-        seen[index] = true;
-        // Each record owns one position and one velocity slot; the projectile routines write
-        // through these addresses.
-        if (image.read32(at + P::kPosition) != layout::kProjectilePositions + 8 * index ||
-            image.read32(at + P::kVelocity) != layout::kProjectileVelocities + 8 * index) {
-            fail("Invalid co-op projectile vector");
-        }
-    }
+    walkRecordChain(
+        image, image.read32(layout::kProjectileActiveHead), layout::kProjectilePool, P::kSize, P::kNext,
+        [] { fail("Invalid co-op projectile chain"); },
+        [&](std::uint32_t at, std::uint32_t index) {
+            if (!holdsOwnProjectileSlots(image, at, index)) fail("Invalid co-op projectile vector");
+        });
 }
 
 CoopPacket buildHostSnapshot(KelvarinCoopRuntime& runtime) {
