@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "fixtures/game_data_installation.h"
-#include "fixtures/service_doubles.h"
+#include "fixtures/started_scene.h"
 #include "original/enemies/enemy_pool.h"
 #include "original/image/image_layout.h"
 #include "original/projectiles/projectile_pool.h"
@@ -26,13 +26,7 @@ struct BusiestLevel {
 
     explicit BusiestLevel(const std::function<void(std::uint32_t k, original::ProjectileVectorView position)>& place) {
         fixtures::writeGameData(root, fixtures::kFullSizeGameData);
-        SceneServices services;
-        services.menuScreens = &menus;
-        services.gameModes = &modes;
-        scene = std::make_unique<Scene>(ScenePlatform{}, services);
-        scene->root = root.path();
-        scene->levelPath = fixtures::gameLevelPath(root, "111");
-        scene->load(false);
+        scene = fixtures::startScene(root, menus, modes);
 
         const original::PlayerControlMemory mem = scene->image();
         const std::uint32_t placements = mem.read16(original::EnemyPoolLayout::kSpawnCount);

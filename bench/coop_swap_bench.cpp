@@ -14,7 +14,7 @@
 
 #include "coop/runtime/kelvarin_coop_runtime.h"
 #include "fixtures/game_data_installation.h"
-#include "fixtures/service_doubles.h"
+#include "fixtures/started_scene.h"
 #include "platform/net/fake_channel.h"
 #include "platform/system/clock.h"
 #include "platform/system/fake_child_process.h"
@@ -29,13 +29,7 @@ using namespace morvath;
 struct CoopHost {
     CoopHost() {
         fixtures::writeGameData(root, fixtures::kFullSizeGameData);
-        SceneServices services;
-        services.menuScreens = &menus;
-        services.gameModes = &modes;
-        scene = std::make_unique<Scene>(ScenePlatform{}, services);
-        scene->root = root.path();
-        scene->levelPath = fixtures::gameLevelPath(root, "111");
-        scene->load(false);
+        scene = fixtures::startScene(root, menus, modes);
         runtime = std::make_unique<coop::KelvarinCoopRuntime>(
             *scene, coop::CoopRuntimePlatform{{&channels, &launcher, &clock, "none"}, {}});
         runtime->beginLevel(true, {}, {});

@@ -21,7 +21,7 @@
 
 #include "fixtures/enemy_ai_arena.h"
 #include "fixtures/game_data_installation.h"
-#include "fixtures/service_doubles.h"
+#include "fixtures/started_scene.h"
 #include "original/enemies/enemy_pool.h"
 #include "original/enemies/spawn_entry.h"
 #include "original/player/carried_loot.h"
@@ -50,13 +50,7 @@ struct BusyLevel {
                                  fixtures::gameLevel("111", options)
                                      .lift({.column = 20, .row = 20, .width = 2, .depth = 2, .stop0 = 0, .stop1 = 16,
                                             .flags = kLiftCycles, .returnDelay = 1}));
-        SceneServices services;
-        services.menuScreens = &menus;
-        services.gameModes = &modes;
-        scene = std::make_unique<Scene>(ScenePlatform{}, services);
-        scene->root = root.path();
-        scene->levelPath = fixtures::gameLevelPath(root, "111");
-        scene->load(false);
+        scene = fixtures::startScene(root, menus, modes);
         scene->mission.briefShowing = 0;
 
         const original::PlayerControlMemory mem = scene->image();

@@ -238,6 +238,14 @@ struct ProgramRig {
         ticks->advance(static_cast<std::uint64_t>(seconds * 1000.0 + 0.5));
     }
 
+    // A key pressed and let go in the window, then one pass of the loop; the pass's answer.
+    bool tap(Program& p, std::uint32_t key) {
+        window.push(plat::Event::keyDown(key));
+        window.push(plat::Event::keyUp(key));
+        advance(0.02);
+        return p.pass();
+    }
+
     std::string sessionLog() const { return fixtures::fileText(log.sessionFolder() / "session.log"); }
     bool logHas(std::string_view text) const { return sessionLog().find(text) != std::string::npos; }
 

@@ -12,13 +12,6 @@ namespace {
 namespace vk = plat::vk;
 using testing::ProgramRig;
 
-void press(ProgramRig& rig, Program& program, std::uint32_t key) {
-    rig.window.push(plat::Event::keyDown(key));
-    rig.window.push(plat::Event::keyUp(key));
-    rig.advance(0.02);
-    ASSERT_TRUE(program.pass());
-}
-
 TEST(ExterminationProgram, TheMenuStartsTheFirstDeckAndItPlaysWithItsSquad) {
     ProgramRig rig;
     rig.root.writeText("decompilation/user/marrowfen-playtest.txt", "");
@@ -28,16 +21,16 @@ TEST(ExterminationProgram, TheMenuStartsTheFirstDeckAndItPlaysWithItsSquad) {
     Scene& scene = rig.scene;
 
     // Main menu: Start, Load, Survival, Extermination; then Play Extermination.
-    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kDown, vk::kEnter}) press(rig, program, key);
+    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kDown, vk::kEnter}) ASSERT_TRUE(rig.tap(program, key));
     ASSERT_EQ(scene.menu.screen, "colony marrowfen");
-    press(rig, program, vk::kEnter);
+    ASSERT_TRUE(rig.tap(program, vk::kEnter));
     ASSERT_EQ(scene.exterminationStage, 1u);
     EXPECT_FALSE(scene.menu.menuOpen);
     EXPECT_EQ(scene.mission.name, L"CREW QUARTERS");
     ASSERT_NE(scene.mission.briefShowing, 0);
     // The first Enter shows the whole brief at once, the second puts it away.
-    press(rig, program, vk::kEnter);
-    press(rig, program, vk::kEnter);
+    ASSERT_TRUE(rig.tap(program, vk::kEnter));
+    ASSERT_TRUE(rig.tap(program, vk::kEnter));
     EXPECT_EQ(scene.mission.briefShowing, 0);
 
     const std::uint32_t use = scene.menu.keyBindings[KeyAction::Use];
@@ -74,7 +67,9 @@ TEST(ExterminationProgram, ADeckThatDoesNotLoadIsReportedOnTheMenu) {
     ASSERT_FALSE(program.start());
     ASSERT_TRUE(program.pass());
     Scene& scene = rig.scene;
-    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kDown, vk::kEnter, vk::kEnter}) press(rig, program, key);
+    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kDown, vk::kEnter, vk::kEnter}) {
+        ASSERT_TRUE(rig.tap(program, key));
+    }
     EXPECT_EQ(scene.exterminationStage, 0u);
     EXPECT_TRUE(scene.menu.menuOpen);
     EXPECT_FALSE(scene.menu.gameInProgress);

@@ -21,13 +21,6 @@ namespace {
 namespace vk = plat::vk;
 using testing::ProgramRig;
 
-void press(ProgramRig& rig, Program& program, std::uint32_t key) {
-    rig.window.push(plat::Event::keyDown(key));
-    rig.window.push(plat::Event::keyUp(key));
-    rig.advance(0.02);
-    ASSERT_TRUE(program.pass());
-}
-
 TEST(SurvivalProgram, TheMenuStartsTheArenaAndClosingTheWindowRecordsTheRunAsQuit) {
     ProgramRig rig;
     ModeProgress progress(rig.scene);
@@ -40,9 +33,9 @@ TEST(SurvivalProgram, TheMenuStartsTheArenaAndClosingTheWindowRecordsTheRunAsQui
     EXPECT_TRUE(scene.menu.achievements.isUnlocked(91)) << "the player's achievements are read at start-up";
 
     // Main menu: Start, Load, Survival; the Survival screen: arena, skulls, Play Classic Survival.
-    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kEnter}) press(rig, program, key);
+    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kEnter}) ASSERT_TRUE(rig.tap(program, key));
     ASSERT_EQ(scene.menu.screen, "survival");
-    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kEnter}) press(rig, program, key);
+    for (const std::uint32_t key : {vk::kDown, vk::kDown, vk::kEnter}) ASSERT_TRUE(rig.tap(program, key));
     ASSERT_TRUE(scene.survival.runActive);
     EXPECT_FALSE(scene.menu.menuOpen);
     EXPECT_TRUE(scene.menu.difficultyLocked);
