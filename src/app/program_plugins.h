@@ -14,6 +14,7 @@
 // window read back through the Scene's own state.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -38,6 +39,9 @@ public:
     // The lobby's menu commands (hosting, joining, ready, leaving, the invitation); true when it
     // carried the command out.
     virtual bool lobbyAction(std::uint32_t /*menuCommand*/) { return false; }
+    // What the program does when the session, not a menu command, puts this side into play (the
+    // guest at the host's start); empty: nothing.
+    virtual void onEnteredPlay(std::function<void()> /*handler*/) {}
 };
 
 class ReplayPlugin {

@@ -7,7 +7,8 @@
 # guest pastes it, joins and says Ready; the host starts the session and confirms the brief. Both
 # then play 30 seconds of scripted keys (xdotool): moving, strafing and firing. Each program ends
 # with Alt+F4, exit code 0 and "Closed normally"; each session log shows the co-op campaign still
-# going after 30 seconds, with no error before the close, and each window's picture changed during
+# going after 30 seconds, with no error before the close, each player away from the start (play
+# took the mouse on both sides, no click needed), and each window's picture changed during
 # play. Screenshots of both windows (checked not to be blank) and the session logs are kept in the
 # given folder.
 # Exit code 77 (skipped) when Xvfb, xdotool, xclip or ImageMagick is missing, unless
@@ -162,10 +163,6 @@ play() {
   local end=$((SECONDS + seconds)) pattern key
   keys "$side"
   export DISPLAY=${display[$side]}
-  # The window's title says so: a click in the picture captures the mouse, and play takes the keys.
-  timeout 10 xdotool search --onlyvisible --name "^Morvath: Brenvilled" mousemove --window %1 640 400 click 1 \
-    2>/dev/null || true
-  sleep 0.3
   while ((SECONDS < end)); do
     for pattern in "$@"; do
       ((SECONDS < end)) || break
@@ -264,6 +261,13 @@ wait "$host_play" "$guest_play"
 for side in host guest; do
   await "$side" "  State: Co-op campaign, level "
   ! grep -q "ERROR: " "${log[$side]}" || fail "$side: errors were logged before the end"
+done
+# Each side's keys moved its player, with no click into the window first: play took the mouse on
+# both sides when it started. Both start on the synthetic first mission's start, 0,0,-512.
+for side in host guest; do
+  position=$(grep -E "  State: Co-op campaign" "${log[$side]}" | tail -n 1 | sed -n 's/.*| position \([-0-9,]*\) .*/\1/p')
+  [[ -n $position ]] || fail "$side: no position in the state line"
+  [[ $position != 0,0,-512 ]] || fail "$side: the player never left the start; the keys did not reach play"
 done
 # The players moved and the world went on: each window's picture changed during play.
 for side in host guest; do

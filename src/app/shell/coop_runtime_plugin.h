@@ -2,6 +2,9 @@
 // The co-op runtime plugged into the program: the main loop's pump and co-op steps, the menu's
 // lobby commands and the host's start key go to the one KelvarinCoopRuntime around the Scene.
 
+#include <functional>
+#include <utility>
+
 #include "app/program_plugins.h"
 #include "coop/runtime/kelvarin_coop_runtime.h"
 
@@ -18,6 +21,7 @@ public:
     }
     void confirmStart() override { runtime_.confirmStart(); }
     bool lobbyAction(std::uint32_t menuCommand) override { return runtime_.lobbyAction(menuCommand); }
+    void onEnteredPlay(std::function<void()> handler) override { runtime_.enteredPlay = std::move(handler); }
 
 private:
     coop::KelvarinCoopRuntime& runtime_;

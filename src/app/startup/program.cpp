@@ -36,6 +36,7 @@ Program::~Program() {
     // The Scene outlives the program; nothing it keeps may point into it afterwards.
     if (scene_.services.gameModes == &modes_) scene_.services.gameModes = nullptr;
     scene_.services.render = nullptr;
+    coop().onEnteredPlay({});
 }
 
 int Program::run() {
@@ -155,6 +156,13 @@ void Program::openWindow() {
                                                               [this] { releaseRenderer(); }},
                                            *services_, painterSlot_);
     commands_->attach(window_.get());
+    // The guest's game starts with the host's snapshot: its window takes the mouse then, and no
+    // key pressed in the lobby acts in the game, as after the host's own Start.
+    coop().onEnteredPlay([this] {
+        if (!window_) return;
+        window_->keys().clear();
+        window_->setMouseCapture(true);
+    });
 }
 
 std::uint32_t Program::chosenBackEnd() const {

@@ -284,6 +284,7 @@ void KelvarinCoopRuntime::applyHostSnapshot(std::span<const std::uint8_t> payloa
     Scene& sc = *scene;
     Menu& menu = sc.menu;
     const bool active = h.runActive != 0;
+    const bool menuWasOpen = menu.menuOpen;
 
     bool loaded = false;
     if (active && h.runSerial == appliedRunSerial) {
@@ -510,6 +511,9 @@ void KelvarinCoopRuntime::applyHostSnapshot(std::span<const std::uint8_t> payloa
     if (state == kCoopStateLevelEnd && active && recordReplayStep) recordReplayStep();
     if (resultsShown(state)) finishReplay();
     menu.coopScoresText = (runMode != 0 && state == kCoopStateFinal ? kCoopSurvivalVictory : L"") + coopScoreText(sc.coopScore);
+    // The host's start or next mission closed this side's menu: the guest plays at once, as the
+    // host does after its own menu command.
+    if (menuWasOpen && !menu.menuOpen && menu.gameInProgress && enteredPlay) enteredPlay();
 }
 
 }  // namespace morvath::coop

@@ -243,6 +243,9 @@ public:
     // no step is recorded, and the end finishes the Scene's replay file and drops its cues.
     std::function<void()> recordReplayStep;
     std::function<void()> finishReplayRecording;
+    // Called on the guest when a host snapshot has closed its menu for play (the run's start, the
+    // next mission): the program captures the mouse as after a menu command. Empty: nothing.
+    std::function<void()> enteredPlay;
 
 private:
     // Session flow helpers.

@@ -10,11 +10,13 @@
 #include "app/program_rig.h"
 #include "app/shell/coop_runtime_plugin.h"
 #include "app/shell/menu_command_host.h"
+#include "app/window/main_window.h"
 #include "fixtures/arena_folder.h"
 #include "frontend/commands/menu_commands.h"
 #include "platform/net/fake_channel.h"
 #include "platform/system/fake_child_process.h"
 #include "platform/system/utf8.h"
+#include "platform/window/virtual_keys.h"
 #include "platform/window/fake_clipboard.h"
 #include "transport/channel_frame.h"
 
@@ -31,6 +33,8 @@ struct CoopRig {
         }
         rig.coopPlugin = &plugin;
     }
+    // The program goes first, as in the game, where the runtime outlives it.
+    ~CoopRig() { rig.instance.reset(); }
     coop::CoopRuntimePlatform platform() {
         coop::CoopRuntimePlatform p;
         p.transport = {&channels, &launcher, rig.ticks.get(), rig.programPath()};
@@ -92,6 +96,38 @@ TEST(CoopRuntimePlugin, TheLobbyCommandHostsAndTheLoopRunsTheSessionUntilItEnds)
     EXPECT_EQ(coop.rig.scene.menu.statusText, L"Teammate disconnected");
     EXPECT_EQ(coop.rig.scene.menu.screen, "main");
     EXPECT_EQ(coop.errors, std::vector<std::string>{"co-op session stopped: Teammate disconnected"});
+}
+
+// On the guest the host's snapshot, not a menu command, closes the lobby and starts play: the
+// program's window then takes the mouse at once, as the host's Start does on its side, and no
+// key pressed in the lobby acts in the game.
+TEST(CoopRuntimePlugin, TheGuestsWindowTakesTheMouseWhenTheSessionStartsPlay) {
+    CoopRig coop;
+    Program& program = coop.rig.program();
+    ASSERT_FALSE(program.start());
+    ASSERT_TRUE(coop.passAfter(0.02));
+    Menu& menu = coop.rig.scene.menu;
+    menu.screen = "coop-lobby";
+    ASSERT_TRUE(menu.menuOpen);
+    ASSERT_FALSE(coop.rig.window.captured);
+    ASSERT_TRUE(coop.runtime.enteredPlay) << "the program fills the runtime's slot";
+
+    KeyState& keys = program.mainWindow()->keys();
+    keys.heldKeys[plat::vk::kEnter] = 1;
+    keys.pressedKeys[plat::vk::kEnter] = 1;
+    menu.menuOpen = false;  // as the snapshot leaves it
+    menu.gameInProgress = true;
+    coop.runtime.enteredPlay();
+    EXPECT_TRUE(coop.rig.window.captured);
+    EXPECT_TRUE(program.mainWindow()->mouseCaptured());
+    EXPECT_FALSE(keys.held(plat::vk::kEnter));
+    EXPECT_FALSE(keys.pressed(plat::vk::kEnter));
+    EXPECT_EQ(coop.rig.window.title().find(kPausedTitleSuffix), std::wstring::npos);
+    ASSERT_TRUE(coop.passAfter(0.02));
+    EXPECT_TRUE(coop.rig.window.captured) << "the loop keeps it while the menu stays closed";
+
+    coop.rig.instance.reset();
+    EXPECT_FALSE(coop.runtime.enteredPlay) << "nothing of the program is left in the runtime";
 }
 
 }  // namespace

@@ -291,6 +291,45 @@ TEST(CoopGuestRun, TheFirstSnapshotOfARunLoadsTheLevelOnceAndTheGuestPlaysIt) {
     EXPECT_EQ(guest.musicState, 7) << "the same run serial loads nothing";
 }
 
+// The program takes the mouse for play when the host's snapshot, not a menu command, closes the
+// guest's menu: at the run's start and again after the host's results, never while the guest's
+// own pause menu stays open, and never on the host, whose Start is its own menu command.
+TEST(CoopGuestRun, TheGuestEntersPlayEachTimeTheHostsSnapshotClosesItsMenu) {
+    SnapshotPair pair(false);
+    int guestEntered = 0;
+    int hostEntered = 0;
+    pair.guest.runtime.enteredPlay = [&] {
+        ++guestEntered;
+        EXPECT_FALSE(pair.guest.scene.menu.menuOpen);
+        EXPECT_TRUE(pair.guest.scene.menu.gameInProgress);
+    };
+    pair.host.runtime.enteredPlay = [&] { ++hostEntered; };
+    Menu& menu = pair.guest.scene.menu;
+    ASSERT_TRUE(menu.menuOpen);
+    pair.startCampaign();
+    EXPECT_EQ(guestEntered, 1) << "the snapshot that loaded the mission";
+    pair.sendSnapshot();
+    EXPECT_EQ(guestEntered, 1) << "already in play";
+
+    menu.menuOpen = true;
+    menu.screen = "pause";
+    pair.sendSnapshot();
+    EXPECT_TRUE(menu.menuOpen);
+    EXPECT_EQ(guestEntered, 1) << "the guest's own pause menu";
+    menu.menuOpen = false;
+
+    EXPECT_EQ(pair.apply([](HostSnapshot& s) {
+        s.header.state = kCoopStateResults;
+        s.header.hostScreen = "results";
+    }),
+              "");
+    EXPECT_EQ(guestEntered, 1) << "the results open the menu";
+    EXPECT_EQ(pair.apply([](HostSnapshot&) {}), "");
+    EXPECT_FALSE(menu.menuOpen);
+    EXPECT_EQ(guestEntered, 2) << "play goes on after the results";
+    EXPECT_EQ(hostEntered, 0);
+}
+
 TEST(CoopGuestRun, ANewRunOfAMissionTheGuestDoesNotHaveIsRefusedBeforeAnythingLoads) {
     SnapshotPair pair(true);
     pair.guest.scene.musicState = 7;
