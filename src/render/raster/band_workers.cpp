@@ -1,8 +1,38 @@
 #include "render/raster/band_workers.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace morvath {
+namespace {
+
+// How long a thread keeps looking for the next job, or the caller for the last band, before it
+// sleeps: longer than the gaps between one frame's jobs, far shorter than a frame.
+constexpr auto kSpin = std::chrono::microseconds(300);
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins while `value` holds `old` for up to kSpin, then sleeps until it changes.
+template <typename T>
+void waitWhile(const std::atomic<T>& value, T old) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (unsigned i = 1;; ++i) {
+        if (value.load(std::memory_order_acquire) != old) return;
+        pause();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    value.wait(old, std::memory_order_acquire);
+}
+
+constexpr std::uint64_t kBandMask = 0xFFFFFFFF;
+
+}  // namespace
 
 BandWorkers::BandWorkers(unsigned threads) {
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
@@ -10,42 +40,47 @@ BandWorkers::BandWorkers(unsigned threads) {
 }
 
 BandWorkers::~BandWorkers() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    stopping_.store(true);
+    // A new job number wakes every worker to see the stop.
+    ticket_.store((ticket_.load() | kBandMask) + 1);
+    ticket_.notify_all();
     for (std::thread& worker : workers_) worker.join();
 }
 
-void BandWorkers::drain(std::unique_lock<std::mutex>& lock) {
-    while (nextBand_ < bands_) {
-        const std::size_t band = nextBand_++;
-        const auto* job = job_;
-        lock.unlock();
-        std::exception_ptr failure;
+void BandWorkers::drain(std::uint64_t job) {
+    // The details are read after the number was seen and the number is checked again as each
+    // band is taken: details overwritten by a later job go with a number that no longer matches.
+    const JobSlot& slot = slots_[job & 1];
+    const BandJob* work = slot.work.load();
+    const std::size_t bands = slot.bands.load();
+    std::uint64_t ticket = ticket_.load();
+    for (;;) {
+        if ((ticket >> 32) != job) return;
+        const std::size_t band = ticket & kBandMask;
+        if (band >= bands) return;
+        if (!ticket_.compare_exchange_weak(ticket, ticket + 1)) continue;
         try {
-            (*job)(band);
+            (*work)(band);
         } catch (...) {
-            failure = std::current_exception();
+            std::lock_guard lock(failureMutex_);
+            if (!failure_) failure_ = std::current_exception();
         }
-        lock.lock();
-        if (failure && !failure_) failure_ = failure;
-        ++finishedBands_;
+        if (finished_.fetch_add(1) + 1 == bands) finished_.notify_one();
+        ticket = ticket_.load();
     }
 }
 
 void BandWorkers::workerLoop() {
-    std::unique_lock lock(mutex_);
-    std::uint64_t seen = generation_;
+    std::uint64_t seen = ticket_.load() >> 32;
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
-        seen = generation_;
-        ++busyWorkers_;
-        drain(lock);
-        --busyWorkers_;
-        if (finishedBands_ == bands_ && busyWorkers_ == 0) done_.notify_all();
+        std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+        while ((ticket >> 32) == seen) {
+            waitWhile(ticket_, ticket);
+            ticket = ticket_.load(std::memory_order_acquire);
+        }
+        if (stopping_.load()) return;
+        seen = ticket >> 32;
+        drain(seen);
     }
 }
 
@@ -55,25 +90,24 @@ void BandWorkers::run(std::size_t bands, BandJob work) {
         for (std::size_t band = 0; band < bands; ++band) work(band);
         return;
     }
-    std::unique_lock lock(mutex_);
-    job_ = &work;
-    bands_ = bands;
-    nextBand_ = 0;
-    finishedBands_ = 0;
-    failure_ = nullptr;
-    ++generation_;
-    wake_.notify_all();
-    drain(lock);
-    // Workers that woke for this job may still be between their last band and their count.
-    done_.wait(lock, [&] { return finishedBands_ == bands_ && busyWorkers_ == 0; });
-    job_ = nullptr;
-    bands_ = 0;
-    nextBand_ = 0;
-    finishedBands_ = 0;
+    // Every band of the last job has finished and its bands are all taken: no worker will count
+    // one again.
+    finished_.store(0);
+    const std::uint64_t job = ((ticket_.load() >> 32) + 1) & kBandMask;
+    slots_[job & 1].work.store(&work);
+    slots_[job & 1].bands.store(bands);
+    ticket_.store(job << 32);
+    ticket_.notify_all();
+    drain(job);
+    for (std::size_t done = finished_.load(std::memory_order_acquire); done != bands;
+         done = finished_.load(std::memory_order_acquire))
+        waitWhile(finished_, done);
     if (failure_) {
-        std::exception_ptr failure = failure_;
-        failure_ = nullptr;
-        lock.unlock();
+        std::exception_ptr failure;
+        {
+            std::lock_guard lock(failureMutex_);
+            failure.swap(failure_);
+        }
         std::rethrow_exception(failure);
     }
 }

@@ -2,8 +2,13 @@
 // A few threads that split one job into bands (rows of the frame) and work them at the same
 // time. The calling thread takes bands too; run returns when every band is done. A band's work
 // must touch only its own rows, so the picture is the same however many threads there are.
+//
+// A frame hands the workers a dozen short jobs one after another, so handing out bands takes no
+// lock and the threads wait for the next job (and the caller for the last band) by spinning for
+// a short while before they sleep: putting a thread to sleep and waking it again costs more than
+// many of the jobs themselves, the more so on a virtual machine.
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -45,19 +50,25 @@ public:
 
 private:
     void workerLoop();
-    void drain(std::unique_lock<std::mutex>& lock);
+    // Takes and works bands of the job numbered `job` until none is left or it is no longer
+    // the current job.
+    void drain(std::uint64_t job);
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    const BandJob* job_ = nullptr;
-    std::size_t bands_ = 0;
-    std::size_t nextBand_ = 0;
-    std::size_t finishedBands_ = 0;
-    std::size_t busyWorkers_ = 0;
-    std::uint64_t generation_ = 0;
-    bool stopping_ = false;
+    // The job's number in the high 32 bits, the next band to hand out in the low 32: a band is
+    // taken by raising the low half while the high half still names the job, so a thread that
+    // read an older job's details can never take a band of a newer one.
+    alignas(64) std::atomic<std::uint64_t> ticket_{0};
+    // The details of the jobs, in turn by the job number's lowest bit: the slot a job is written
+    // into was last used two jobs before, whose number no longer matches the ticket.
+    struct JobSlot {
+        std::atomic<const BandJob*> work{nullptr};
+        std::atomic<std::size_t> bands{0};
+    };
+    JobSlot slots_[2];
+    alignas(64) std::atomic<std::size_t> finished_{0};
+    alignas(64) std::atomic<bool> stopping_{false};
+    std::mutex failureMutex_;
     std::exception_ptr failure_;
 };
 

@@ -542,13 +542,15 @@ void SoftwareRasteriser::fill(std::span<const DrawItem> items) {
     bands(
         [&](int band, int first, int end) {
             if (clear) clearRows(first, end);
-            RasterCounters& counters = perBand[static_cast<std::size_t>(band)];
+            // Counted on the band's own stack: neighbouring bands' counters share cache lines.
+            RasterCounters counters;
             // The rows each triangle covers lie side by side, so a band finds its own quickly.
             for (std::size_t n = 0; n < rowSpans_.size(); ++n) {
                 if (rowSpans_[n].second < first || rowSpans_[n].first >= end) continue;
                 const Triangle& t = triangles_[n];
                 kFillRows[t.kind](t, first, end, colour_.data(), depth_.data(), internalWidth_, counters);
             }
+            perBand[static_cast<std::size_t>(band)] = counters;
         },
         internalHeight_);
     cleared_ = true;
@@ -599,8 +601,9 @@ void SoftwareRasteriser::drawSprites(const SpriteLayer& layer, std::span<const S
     // Bands of whole internal rows: the two output rows of an internal row share its depths.
     bands(
         [&](int band, int first, int end) {
-            RasterCounters& counters = perBand[static_cast<std::size_t>(band)];
-            for (const SpriteDraw& sprite : sprites) drawSpriteRows(layer, sprite, first, end, counters.spritePixels);
+            std::uint64_t drawn = 0;
+            for (const SpriteDraw& sprite : sprites) drawSpriteRows(layer, sprite, first, end, drawn);
+            perBand[static_cast<std::size_t>(band)].spritePixels = drawn;
         },
         layer.height, scale_);
     addBandCounters();
@@ -706,13 +709,14 @@ void SoftwareRasteriser::drawTranslucent(std::span<const DrawItem> items, const 
     const std::span<RasterCounters> perBand = freshBandCounters(bandCount(layer.height, 1));
     bands(
         [&](int band, int first, int end) {
-            RasterCounters& counters = perBand[static_cast<std::size_t>(band)];
+            RasterCounters counters;
             for (std::size_t n = 0; n < rowSpans_.size(); ++n) {
                 if (rowSpans_[n].second < first || rowSpans_[n].first >= end) continue;
                 const Triangle& t = triangles_[n];
                 kBlendRows[t.kind & ~static_cast<unsigned>(kAdditive)](t, first, end, target, base + t.sequence,
                                                                        counters);
             }
+            perBand[static_cast<std::size_t>(band)] = counters;
         },
         layer.height);
     addBandCounters();
