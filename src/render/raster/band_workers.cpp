@@ -71,10 +71,13 @@ void BandWorkers::drain(std::uint64_t job) {
 }
 
 void BandWorkers::workerLoop() {
-    std::uint64_t seen = ticket_.load() >> 32;
+    // The job number the workers were made with, not the one current when this thread got going:
+    // a thread that starts late must still see the jobs and the stop posted before it ran.
+    std::uint64_t seen = 0;
     for (;;) {
         std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
         while ((ticket >> 32) == seen) {
+            if (stopping_.load()) return;
             waitWhile(ticket_, ticket);
             ticket = ticket_.load(std::memory_order_acquire);
         }

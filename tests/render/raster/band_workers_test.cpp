@@ -1,12 +1,16 @@
 // The band workers: every band of every job is worked exactly once, on any number of threads,
 // when jobs follow each other with no pause (a thread still finishing one job must never take a
-// band of the next), after a pause long enough for the threads to sleep, and when a band throws.
+// band of the next), after a pause long enough for the threads to sleep, and when a band throws;
+// workers dropped before their threads got going still stop.
 #include "render/raster/band_workers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -29,6 +33,21 @@ TEST(BandWorkers, EveryBandOfEveryJobRunsOnce) {
             if (job % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // let them sleep
         }
         workers.run(0, [&](std::size_t) { FAIL() << "a job of no bands ran"; });
+    }
+}
+
+TEST(BandWorkers, WorkersDroppedAtOnceStopEvenWhenTheirThreadsStartLate) {
+    // Threads that first run after the stop, or after a job their caller finished alone, must
+    // still see the stop; a hang here is the fault, so the drops run on a watched thread.
+    auto drops = std::async(std::launch::async, [] {
+        for (int i = 0; i < 300; ++i) {
+            BandWorkers workers(16);
+            if (i % 2 == 1) workers.run(3, [](std::size_t) {});
+        }
+    });
+    if (drops.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "dropping the workers hung\n");
+        std::_Exit(1);  // the hung threads can never be joined
     }
 }
 
