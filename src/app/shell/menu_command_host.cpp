@@ -6,6 +6,12 @@
 
 namespace morvath::app {
 
+void applyMsaaAndFiltering(GpuRenderer& gpu, Menu& menu) {
+    menu.msaaChoices = gpu.msaaChoices();
+    menu.msaa = gpu.chooseMsaa(menu.msaa);
+    gpu.setTextureFiltering(menu.textureFiltering);
+}
+
 ProgramMenuHost::ProgramMenuHost(CoopPlugin& coop, ReplayPlugin& replays, plat::ChildLauncher* desktop,
                                  std::function<void(std::string_view)> sessionError)
     : coop_(coop), replays_(replays), sessionError_(std::move(sessionError)) {
@@ -19,9 +25,7 @@ bool ProgramMenuHost::openFolder(const std::filesystem::path& folder) { return f
 void ProgramMenuHost::applyRendererSettings(Menu& menu) {
     if (gpu_ == nullptr) return;
     gpu_->setVsync(menu.vsync);
-    menu.msaaChoices = gpu_->msaaChoices();
-    menu.msaa = gpu_->chooseMsaa(menu.msaa);
-    gpu_->setTextureFiltering(menu.textureFiltering);
+    applyMsaaAndFiltering(*gpu_, menu);
 }
 
 void ProgramMenuHost::logSessionError(std::string_view text) {

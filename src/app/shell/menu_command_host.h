@@ -17,6 +17,10 @@
 
 namespace morvath::app {
 
+// The anti-aliasing the renderer can offer and the one it uses, then texture filtering (last, so
+// it applies to whatever the sample count change made): at start-up and when the settings change.
+void applyMsaaAndFiltering(GpuRenderer& gpu, Menu& menu);
+
 class ProgramMenuHost final : public MenuCommandHost, private MenuCommandWindow {
 public:
     // The program that opens folders on the desktop.

@@ -198,9 +198,7 @@ void Program::startRenderer() {
     commands_->setGpuRenderer(gpu_.get());
     if (gpu_) {
         scene_.services.render = gpu_->sceneServices();
-        menu.msaaChoices = gpu_->msaaChoices();
-        menu.msaa = gpu_->chooseMsaa(menu.msaa);
-        gpu_->setTextureFiltering(menu.textureFiltering);
+        applyMsaaAndFiltering(*gpu_, menu);  // the back end took the vsync setting already
     } else {
         menu.msaaChoices = {0};
         menu.msaa = 0;
