@@ -211,16 +211,24 @@ double MainLoop::axis(std::uint32_t plus, std::uint32_t minus, float stick) cons
     return std::clamp(keyValue(plus) - keyValue(minus) + stick, -1.0, 1.0);
 }
 
+MainLoop::StepControls MainLoop::stepControls(const GamepadState& pad) const {
+    const KeyState& keys = platform_.mainWindow.keys();
+    StepControls controls;
+    controls.fire = keys.held(vk::kLeftButton) || keys.pressed(vk::kLeftButton) || keyDown(KeyAction::Fire) ||
+                    (pad.actions & padaction::kFire) != 0;
+    controls.move = axis(KeyAction::Forward, KeyAction::Backward, pad.leftY);
+    controls.strafe = axis(KeyAction::StrafeRight, KeyAction::StrafeLeft, pad.leftX);
+    controls.sprint = keyDown(KeyAction::Sprint) || (pad.actions & padaction::kSprint) != 0;
+    return controls;
+}
+
 void MainLoop::coopAdvance(const GamepadState& pad, double dt, bool allowed) {
     KeyState& keys = platform_.mainWindow.keys();
     GamepadCommands& commands = platform_.padCommands;
-    scene_.fireHeld = allowed && (keys.held(vk::kLeftButton) || keys.pressed(vk::kLeftButton) ||
-                                  keyDown(KeyAction::Fire) || (pad.actions & padaction::kFire) != 0);
-    const double move = axis(KeyAction::Forward, KeyAction::Backward, pad.leftY);
-    const double strafe = axis(KeyAction::StrafeRight, KeyAction::StrafeLeft, pad.leftX);
-    const bool sprint = keyDown(KeyAction::Sprint) || (pad.actions & padaction::kSprint) != 0;
+    const StepControls controls = stepControls(pad);
+    scene_.fireHeld = allowed && controls.fire;
     const bool grenade = commands.grenadeLatch || keys.pressed(scene_.menu.keyBindings[KeyAction::Grenade]);
-    plugins_.coop.frameStep(dt, allowed, move, strafe, sprint, grenade);
+    plugins_.coop.frameStep(dt, allowed, controls.move, controls.strafe, controls.sprint, grenade);
     keys.pressedKeys.fill(0);
     commands.grenadeLatch = false;
 }
@@ -235,19 +243,16 @@ void MainLoop::fixedStep(const GamepadState& pad) {
     if (!scene_.exitFadeActive) {
         scene_.playerYaw = (scene_.playerYaw + kArrowTurn * (arrow(vk::kRight) - arrow(vk::kLeft))) & 0xFFF;
     }
-    scene_.fireHeld = keys.held(vk::kLeftButton) || keys.pressed(vk::kLeftButton) || keyDown(KeyAction::Fire) ||
-                      (pad.actions & padaction::kFire) != 0;
+    const StepControls controls = stepControls(pad);
+    scene_.fireHeld = controls.fire;
     if (!scene_.throwRequest) {
         scene_.throwRequest = keys.pressed(menu.keyBindings[KeyAction::Grenade]) || commands.grenadeLatch;
     }
     const StepNotes before = commands.noteBeforeStep();
     scene_.useRequest = keyDown(KeyAction::Use) || (pad.actions & padaction::kUse) != 0;
     scene_.useHeld = scene_.useRequest;  // a downed Handler is revived by holding use
-    const bool sprint = keyDown(KeyAction::Sprint) || (pad.actions & padaction::kSprint) != 0;
-    const double move = axis(KeyAction::Forward, KeyAction::Backward, pad.leftY);
-    const double strafe = axis(KeyAction::StrafeRight, KeyAction::StrafeLeft, pad.leftX);
 
-    scene_.tick(move, strafe, sprint);
+    scene_.tick(controls.move, controls.strafe, controls.sprint);
     scene_.tickRules();
     plugins_.replays.recordStep();
     if (scene_.missionPassed || (menu.menuOpen && !menu.gameInProgress)) plugins_.replays.finishRecording(scene_);

@@ -79,6 +79,13 @@ private:
     double keyValue(std::uint32_t action) const;
     bool keyDown(std::uint32_t action) const;
     double axis(std::uint32_t plus, std::uint32_t minus, float stick) const;
+    // What a step reads from the mouse, the keys and the pad, the same for a co-op step.
+    struct StepControls {
+        bool fire;
+        double move, strafe;
+        bool sprint;
+    };
+    StepControls stepControls(const GamepadState& pad) const;
 
     Scene& scene_;
     LoopPlatform platform_;
