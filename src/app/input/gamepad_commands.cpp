@@ -103,8 +103,7 @@ void GamepadCommands::runGamepadPass(GamepadState& state, double dt, bool focuse
             photoButtons(state);
             stickLook(state, dt, scene_.photo.yaw, scene_.photo.pitch, kPhotoPitchLimit);
         }
-        if (!scene_.replayPlayingBack && !scene_.photo.active && !menu.menuOpen && scene_.mission.briefShowing == 0 &&
-            !scene_.missionPassed && !scene_.exitFadeActive) {
+        if (!scene_.replayPlayingBack && !scene_.photo.active && !menus() && !scene_.exitFadeActive) {
             // A pad in plain play keeps the mouse captured, so the game does not stay paused by a
             // released mouse while the player uses the pad.
             if (!window_.mouseCaptured()) window_.setMouseCapture(true);
