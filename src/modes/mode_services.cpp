@@ -73,7 +73,6 @@ void SceneModeServices::writeExterminationSave(std::uint32_t stage) {
 
 void SceneModeServices::placeAtElevator(std::uint32_t elevator) { morvath::placeAtElevator(scene_, elevator == 0); }
 
-std::optional<std::wstring> SceneModeServices::exterminationGateText() { return morvath::exterminationGateText(scene_); }
 
 void SceneModeServices::reviveHandler() { morvath::reviveHandler(scene_); }
 

@@ -38,7 +38,6 @@ public:
     void writeExterminationSave(std::uint32_t stage) override;
     // 0: the arrival elevator, where a ride ends; any other: the exit elevator.
     void placeAtElevator(std::uint32_t elevator) override;
-    std::optional<std::wstring> exterminationGateText() override;
     void reviveHandler() override;
     bool useAccessPanel() override;
     void recoverNearestTag() override;

@@ -199,8 +199,6 @@ public:
     // The Survival director: while the run's set-up is pending it sets the run up; true once the
     // set-up is done and the rules may run.
     virtual bool survivalDirector() { return true; }
-    // Extermination: the first unmet exit condition, empty when the exit is open.
-    virtual std::optional<std::wstring> exterminationGateText() { return std::nullopt; }
     virtual void reviveHandler() {}
     // The Extermination use action: true when it completed the level; it leaves the Scene's
     // use-consumed flag set when it took the use (the elevator, a panel, a tag, the boarding cell).

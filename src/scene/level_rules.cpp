@@ -41,6 +41,17 @@ constexpr std::uint8_t kNoEntry = 255;
 
 }  // namespace
 
+std::optional<std::wstring> Scene::exterminationGateText() {
+    for (const ExterminationTag& tag : exterminationTags) {
+        if (tag.recovered == 0) return L"RECOVER ALL ID TAGS FIRST";
+    }
+    if (!isDeckClear()) return L"CLEAR THE DECK FIRST";
+    if (queenRecord != 0 && original::EnemyRecord(image(), queenRecord).health() >= 1) {
+        return L"DEFEAT THE QUEEN BEFORE BOARDING";
+    }
+    return std::nullopt;
+}
+
 bool Scene::tryExitLevel(bool forced) {
     if (survival.runActive) return false;
     if (coopSessionActive && coopExitHook) return coopExitHook(forced);
@@ -54,22 +65,10 @@ bool Scene::tryExitLevel(bool forced) {
         } else if (exitFadeActive) {
             return true;
         }
-        // The gate: ID tags, the deck, the Queen.
-        std::wstring refusal;
-        for (const ExterminationTag& tag : exterminationTags) {
-            if (tag.recovered == 0) {
-                refusal = L"RECOVER ALL ID TAGS FIRST";
-                break;
-            }
-        }
-        if (refusal.empty() && !isDeckClear()) refusal = L"CLEAR THE DECK FIRST";
-        if (refusal.empty() && queenRecord != 0 && original::EnemyRecord(image(), queenRecord).health() >= 1) {
-            refusal = L"DEFEAT THE QUEEN BEFORE BOARDING";
-        }
-        if (!refusal.empty()) {
-            banner.text = refusal;
+        if (auto refusal = exterminationGateText()) {
+            banner.text = *refusal;
             banner.countdown = kBannerTicks;
-            exterminationStatus = refusal;
+            exterminationStatus = std::move(*refusal);
             return false;
         }
         exitFadeActive = true;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -416,6 +417,9 @@ public:
     bool tryExitLevel(bool forced);
     void handlePlayerDeath();
     bool isDeckClear();
+    // Why the squad may not board yet: "RECOVER ALL ID TAGS FIRST", "CLEAR THE DECK FIRST" or
+    // "DEFEAT THE QUEEN BEFORE BOARDING", the first that applies; none when it may.
+    std::optional<std::wstring> exterminationGateText();
     // The living creatures (kinds 2..6) still on the deck.
     std::uint32_t deckCreaturesLeft();
     std::uint16_t applyCarriedLoot(const original::CarriedLootBlock& block, std::uint32_t weapon);

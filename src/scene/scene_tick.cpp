@@ -98,7 +98,7 @@ void Scene::tickSteps(double move, double strafe, bool run) {
             if (queenDeadCounter == 0) banner = {kQueenDeadBannerTicks, L"THE QUEEN IS DEAD - EXTRACTION INBOUND"};
             ++queenDeadCounter;
             if (queenDeadCounter > kQueenDeadTicks &&
-                (services.gameModes == nullptr || !services.gameModes->exterminationGateText())) {
+                !exterminationGateText()) {
                 exitFadeActive = true;
                 exitFadeCounter = 0;
                 fireHeld = false;

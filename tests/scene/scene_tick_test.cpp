@@ -364,13 +364,16 @@ TEST_F(SceneTick, TheLairOpensNinetyTicksAfterTheQueenFalls) {
     s.exterminationStage = 4;
     s.queenRecord = original::layout::kEnemyPool;  // a record whose health word reads 0
     s.image().write16(s.queenRecord + original::EnemyRecordLayout::kHealth, 0);
-    modes.gateText = L"RECOVER ALL ID TAGS FIRST";
+    s.exterminationTags = {ExterminationTag{}};  // an ID tag still to recover holds the exit
+    for (const std::uint32_t enemy : s.enemies->activeEnemyList()) {  // the deck is clear
+        s.image().write16(enemy + original::EnemyRecordLayout::kHealth, 0);
+    }
     for (int t = 0; t < 95; ++t) s.tick(0.0, 0.0, false);
     EXPECT_EQ(s.queenDeadCounter, 95u);
     EXPECT_FALSE(s.exitFadeActive) << "an unmet exit condition holds the fade";
     EXPECT_EQ(s.banner.text, L"THE QUEEN IS DEAD - EXTRACTION INBOUND");
 
-    modes.gateText.reset();
+    s.exterminationTags.front().recovered = 1;
     s.tick(0.0, 0.0, false);
     EXPECT_TRUE(s.exitFadeActive);
     EXPECT_FALSE(s.fireHeld);

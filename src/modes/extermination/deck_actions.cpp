@@ -31,9 +31,6 @@ constexpr std::int32_t kSelectSound = 1;          // the menu's select sound
 constexpr std::uint16_t kTagItem = original::pickup_kind::kIdentityTag;
 
 constexpr const wchar_t* kTagRecovered = L"CREW ID TAG RECOVERED";
-constexpr const wchar_t* kTagsMissing = L"RECOVER ALL ID TAGS FIRST";
-constexpr const wchar_t* kDeckNotClear = L"CLEAR THE DECK FIRST";
-constexpr const wchar_t* kQueenAlive = L"DEFEAT THE QUEEN BEFORE BOARDING";
 
 struct CellXY {
     std::int64_t x = 0;
@@ -126,17 +123,6 @@ std::int64_t squared(std::int64_t v) { return v * v; }
 
 }  // namespace
 
-std::optional<std::wstring> exterminationGateText(Scene& scene) {
-    for (const ExterminationTag& tag : scene.exterminationTags) {
-        if (tag.recovered == 0) return kTagsMissing;
-    }
-    if (!scene.isDeckClear()) return kDeckNotClear;
-    if (scene.queenRecord != 0 && original::EnemyRecord(scene.image(), scene.queenRecord).health() > 0) {
-        return kQueenAlive;
-    }
-    return std::nullopt;
-}
-
 void placeAtElevator(Scene& scene, bool arrival) {
     const std::int32_t cell = arrival ? scene.arrivalElevatorCell : scene.exitElevatorCell;
     if (cell < 0 || scene.grid.width == 0) return;
@@ -186,7 +172,7 @@ bool useAccessPanel(Scene& scene) {
         scene.useConsumed = false;
         return false;
     }
-    if (const auto refusal = exterminationGateText(scene)) {
+    if (const auto refusal = scene.exterminationGateText()) {
         showBanner(scene, kBannerTicks, *refusal);
         return false;
     }

@@ -12,10 +12,6 @@
 
 namespace morvath {
 
-// Why the squad may not board yet: "RECOVER ALL ID TAGS FIRST", "CLEAR THE DECK FIRST" or
-// "DEFEAT THE QUEEN BEFORE BOARDING", the first that applies; none when it may.
-std::optional<std::wstring> exterminationGateText(Scene& scene);
-
 // Puts the player on the arrival elevator (or the exit elevator), facing the way its line in
 // stitch.txt gives, with the squad around them, and shows the elevator's name. Nothing when that
 // elevator is not set.

@@ -113,19 +113,19 @@ TEST(DeckUse, TheExitElevatorRidesToTheArrivalElevator) {
 TEST(DeckGate, TheReasonsComeInOrderAndBoardingEndsTheLevel) {
     Deck d(1);
     Scene& scene = d.scene;
-    EXPECT_EQ(exterminationGateText(scene), L"RECOVER ALL ID TAGS FIRST");
+    EXPECT_EQ(scene.exterminationGateText(), L"RECOVER ALL ID TAGS FIRST");
     EXPECT_FALSE(d.useAt(deck::kBoarding));
     EXPECT_TRUE(scene.useConsumed);
     EXPECT_EQ(scene.banner.text, L"RECOVER ALL ID TAGS FIRST");
     EXPECT_EQ(scene.banner.countdown, 90u);
 
     d.recoverEveryTag();
-    EXPECT_EQ(exterminationGateText(scene), L"CLEAR THE DECK FIRST");
+    EXPECT_EQ(scene.exterminationGateText(), L"CLEAR THE DECK FIRST");
     EXPECT_FALSE(d.useAt(deck::kBoarding));
     EXPECT_EQ(scene.banner.text, L"CLEAR THE DECK FIRST");
 
     d.killCreatures();
-    EXPECT_EQ(exterminationGateText(scene), std::nullopt);
+    EXPECT_EQ(scene.exterminationGateText(), std::nullopt);
     EXPECT_TRUE(d.useAt(deck::kBoarding));
     EXPECT_TRUE(scene.exitFadeActive);
 
@@ -152,12 +152,12 @@ TEST(DeckGate, TheQueensLairWantsItsQueenDead) {
     Deck d(4);
     Scene& scene = d.scene;
     d.killCreatures();
-    EXPECT_EQ(exterminationGateText(scene), L"DEFEAT THE QUEEN BEFORE BOARDING");
+    EXPECT_EQ(scene.exterminationGateText(), L"DEFEAT THE QUEEN BEFORE BOARDING");
     EXPECT_FALSE(d.useAt(deck::kBoarding));
     EXPECT_EQ(scene.banner.text, L"DEFEAT THE QUEEN BEFORE BOARDING");
     writeExterminationSave(scene, 4);
     EnemyRecord(scene.image(), scene.queenRecord).setHealth(0);
-    EXPECT_EQ(exterminationGateText(scene), std::nullopt);
+    EXPECT_EQ(scene.exterminationGateText(), std::nullopt);
 
     // The Queen's death ends the mode by itself, and the continue file goes.
     d.step();
