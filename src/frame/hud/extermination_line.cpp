@@ -61,7 +61,6 @@ void drawSquad(Canvas& target, Scene& scene, double sigma) {
     if (!scene.enemies) return;
     const KelvarinEnemies& enemies = *scene.enemies;
     const BitmapFont& font = scene.panelFont;
-    const int d = shadowOffset(sigma);
     const int barWidth = truncToInt(120 * sigma);
     const int barTop = truncToInt(12 * sigma);
     const int barHeight = truncToInt(3 * sigma);
@@ -74,8 +73,7 @@ void drawSquad(Canvas& target, Scene& scene, double sigma) {
         const std::wstring text = L"HANDLER " + std::to_wstring(i + 1) + L"   " +
                                   (down ? std::wstring(L"DOWN - HOLD USE TO REVIVE")
                                         : std::to_wstring(health) + L" / " + std::to_wstring(maximum));
-        font.drawLine(target, text, 20 + d, y + d, sigma, kBlack);
-        font.drawLine(target, text, 20, y, sigma, down ? kDownColour : kObjectiveColour);
+        font.drawShadowedLine(target, text, 20, y, sigma, down ? kDownColour : kObjectiveColour);
         const Rect bar{20, y + barTop, 20 + barWidth, y + barTop + barHeight};
         target.fillRect(bar, kBlack);
         if (maximum != 0) target.fillRect({20, bar.top, 20 + static_cast<int>(health * barWidth / maximum), bar.bottom}, kBarColour);
@@ -152,9 +150,7 @@ void drawExterminationLine(Canvas& target, Scene& scene) {
     const double sigma = panelTextScale(target.height());
     drawSquad(target, scene, sigma);
     const std::wstring text = exterminationObjective(scene);
-    const int d = shadowOffset(sigma);
-    scene.panelFont.drawLine(target, text, 20 + d, 30 + d, sigma, kBlack);
-    scene.panelFont.drawLine(target, text, 20, 30, sigma, kObjectiveColour);
+    scene.panelFont.drawShadowedLine(target, text, 20, 30, sigma, kObjectiveColour);
 }
 
 }  // namespace morvath

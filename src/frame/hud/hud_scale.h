@@ -1,6 +1,6 @@
 #pragma once
 // The few numbers every HUD element shares: the console screen's 320 × 240 layout mapped onto a
-// frame of any size, text shadows, and whether the Broken Visor skull hides the gameplay HUD.
+// frame of any size, and whether the Broken Visor skull hides the gameplay HUD.
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +21,6 @@ inline int truncToInt(double v) {
     if (std::isnan(v)) return 0;
     return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
-
-// A text shadow's offset right and down: trunc(scale), at least 1.
-inline int shadowOffset(double scale) { return std::max(1, truncToInt(scale)); }
 
 // The Broken Visor skull of a running Survival run hides the panel, the tracker, the developer
 // overlay, the achievement toast, the Survival line and the banner.

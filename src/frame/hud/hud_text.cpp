@@ -14,7 +14,6 @@ namespace morvath {
 namespace {
 
 constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kBannerColour = Rgb::fromHex(0x33FF33);
 constexpr Rgb kAssessmentPanel{2, 12, 8};
 
@@ -44,11 +43,7 @@ void drawAchievementToast(Canvas& target, const Scene& scene) {
 void drawAlarm(Canvas& target, const BitmapFont& font, std::int32_t ticks) {
     const int h = target.height();
     const double scale = h / 600.0;
-    const int offset = shadowOffset(scale);
-    const int y = truncToInt(0.13 * h);
-    const std::wstring text = alarmText(ticks);
-    font.drawLine(target, text, 12 + offset, y + offset, scale, kBlack);
-    font.drawLine(target, text, 12, y, scale, kWhite);
+    font.drawShadowedLine(target, alarmText(ticks), 12, truncToInt(0.13 * h), scale, kWhite);
 }
 
 void drawBanner(Canvas& target, const Scene& scene) {
@@ -71,10 +66,8 @@ void drawMissionAssessment(Canvas& target, const Scene& scene) {
 
 void drawTeamScore(Canvas& target, const Scene& scene) {
     const double sigma = panelTextScale(target.height());
-    const int d = shadowOffset(sigma);
-    const std::wstring text = L"TEAM SCORE " + std::to_wstring(scene.coopScore.score);
-    scene.panelFont.drawLine(target, text, 12 + d, 12 + d, sigma, kBlack);
-    scene.panelFont.drawLine(target, text, 12, 12, sigma, Rgb::fromHex(0x50FF60));
+    scene.panelFont.drawShadowedLine(target, L"TEAM SCORE " + std::to_wstring(scene.coopScore.score), 12, 12, sigma,
+                                     Rgb::fromHex(0x50FF60));
 }
 
 }  // namespace

@@ -38,10 +38,7 @@ void drawSurvivalLine(Canvas& target, const Scene& scene) {
     if (text.empty()) return;
     const int h = target.height();
     const double scale = h / 600.0;
-    const int offset = shadowOffset(scale);
-    const int y = truncToInt(h * 0.13);
-    scene.fontBundleFont.drawLine(target, text, 12 + offset, y + offset, scale, Rgb{});
-    scene.fontBundleFont.drawLine(target, text, 12, y, scale, kWhite);
+    scene.fontBundleFont.drawShadowedLine(target, text, 12, truncToInt(h * 0.13), scale, kWhite);
 }
 
 }  // namespace morvath
