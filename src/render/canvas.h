@@ -17,6 +17,7 @@
 // - Blending rounds once per channel: x / 255 is taken as (x + 127) / 255 in integers, the nearest
 //   whole value (255 is odd, so there is never a tie).
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -102,6 +103,11 @@ public:
     std::uint32_t* row(int y) { return pixels_ + static_cast<std::size_t>(y) * stride_; }
     const std::uint32_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
     ImageView view() const { return {pixels_, width_, height_, stride_}; }
+    // Runs work(pixels) on the surface as width x height words with rows back to back: the
+    // surface itself when its rows lie so, else a packed copy written back afterwards. For code
+    // that works on packed pixels rather than canvases.
+    template <typename Work>
+    void editPacked(Work&& work);
     Rect bounds() const { return {0, 0, width_, height_}; }
 
     // Sets every pixel of the surface to `word`, ignoring the clip (a fresh target's clear).
@@ -163,6 +169,20 @@ private:
     void forEachStretched(const ImageView& source, const Rect& target, PixelOp op);
     static std::vector<int> stretchColumns(const ImageView& source, const Rect& target, const Rect& clipped);
 };
+
+template <typename Work>
+void Canvas::editPacked(Work&& work) {
+    const auto w = static_cast<std::size_t>(width_);
+    const std::size_t count = w * static_cast<std::size_t>(height_);
+    if (stride_ == width_) {
+        work(std::span<std::uint32_t>(pixels_, count));
+        return;
+    }
+    std::vector<std::uint32_t> packed(count);
+    for (int y = 0; y < height_; ++y) std::copy_n(row(y), width_, packed.data() + static_cast<std::size_t>(y) * w);
+    work(std::span<std::uint32_t>(packed));
+    for (int y = 0; y < height_; ++y) std::copy_n(packed.data() + static_cast<std::size_t>(y) * w, width_, row(y));
+}
 
 // One pixel of alphaBlend's per-pixel source-over with constant alpha s (see there).
 std::uint32_t blendPerPixel(std::uint32_t source, std::uint32_t destination, std::uint32_t s = 255);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 #include "frame/hud/hud_scale.h"
 #include "render/controller_hints.h"
@@ -45,22 +44,15 @@ struct Layout {
     int line = 12;       // int(12 sigma)
 };
 
-// Software path: the depth of field over the finished picture. A canvas whose rows are packed is
-// blurred in place; any other is copied out and back.
+// Software path: the depth of field over the finished picture.
 void applyDepthOfField(Canvas& target, const SoftwareDepth& depth, std::uint32_t percent) {
     const int w = target.width();
     const int h = target.height();
     if (w <= 0 || h <= 0) return;
     const double strength = percent / 100.0;
-    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (target.stride() == w) {
-        applySoftwareDepthOfField({target.row(0), pixels}, w, h, depth.depth, depth.width, depth.height, strength);
-        return;
-    }
-    std::vector<std::uint32_t> copy(pixels);
-    for (int y = 0; y < h; ++y) std::copy_n(target.row(y), w, copy.data() + static_cast<std::size_t>(y) * w);
-    applySoftwareDepthOfField(copy, w, h, depth.depth, depth.width, depth.height, strength);
-    for (int y = 0; y < h; ++y) std::copy_n(copy.data() + static_cast<std::size_t>(y) * w, w, target.row(y));
+    target.editPacked([&](std::span<std::uint32_t> pixels) {
+        applySoftwareDepthOfField(pixels, w, h, depth.depth, depth.width, depth.height, strength);
+    });
 }
 
 void drawGrid(Canvas& target, std::uint32_t grid) {

@@ -229,13 +229,8 @@ std::size_t drawPartner(Canvas& layer, const Scene& scene, const HudCamera& came
     const int w = layer.width();
     const int h = layer.height();
     const PartnerMarker marker = projectPartnerMarker(v.x, v.y, v.z, camera.focalLength, w, h);
-    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (layer.stride() == w) return drawPartnerMarker({layer.row(0), pixels}, w, h, marker);
-    // The marker is drawn into packed rows; a layer with gaps after its rows goes through a copy.
-    std::vector<std::uint32_t> packed(pixels);
-    for (int y = 0; y < h; ++y) std::copy_n(layer.row(y), w, packed.data() + static_cast<std::size_t>(y) * w);
-    const std::size_t written = drawPartnerMarker(packed, w, h, marker);
-    for (int y = 0; y < h; ++y) std::copy_n(packed.data() + static_cast<std::size_t>(y) * w, w, layer.row(y));
+    std::size_t written = 0;
+    layer.editPacked([&](std::span<std::uint32_t> pixels) { written = drawPartnerMarker(pixels, w, h, marker); });
     return written;
 }
 
