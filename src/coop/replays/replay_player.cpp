@@ -22,6 +22,7 @@
 #include "original/projectiles/projectile_record.h"
 #include "platform/system/utf8.h"
 #include "scene/content_hash.h"
+#include "scene/survival_arenas.h"
 
 namespace morvath::coop {
 
@@ -34,9 +35,10 @@ constexpr std::uint32_t kLastCueSlot = 255;
 constexpr std::uint32_t kWeaponAnimationBytes = 80;  // the weapon's animation record, which the HUD state rewrites
 constexpr const char* kDefaultLevel = "GameData/PS1/CD/SECT11/L111LEV.MAP";
 constexpr const char* kLightingFamilyStem = "L113LEV";  // loaded with its lighting variants
-constexpr std::array<const char*, 3> kArenaFolders = {"SURVIVAL", "SURVIVAL2", "SURVIVAL3"};
 
 static_assert(layout::kGridCellTable == 658496 && layout::kGridWidth == 658480 && layout::kGridHeight == 658482);
+// A decoded header's arena is always an index into the arena table.
+static_assert(kLastReplayArena < kSurvivalArenas.size());
 
 // The Dirov'i Ravoder start's changes to an arena's pack.
 void makeDirovRavoder(LevelPack& pack) {
@@ -81,7 +83,7 @@ void ReplayPlayer::startReplayPlayback(const std::filesystem::path& path) noexce
         LevelPack pack;
         std::filesystem::path level;
         if (isSurvivalReplay(header.mode)) {
-            const std::filesystem::path folder = s.root / "GameData" / kArenaFolders[header.arena];
+            const std::filesystem::path folder = s.root / "GameData" / kSurvivalArenas[header.arena].folder;
             if (!loadLevelPack(folder, pack) || pack.mapPath.stem() != stem) {
                 throw std::runtime_error("Replay arena unavailable");
             }

@@ -12,6 +12,7 @@
 #include "coop/runtime/kelvarin_coop_runtime.h"
 #include "modes/level_pack.h"
 #include "scene/content_hash.h"
+#include "scene/survival_arenas.h"
 
 namespace morvath::coop {
 
@@ -20,7 +21,6 @@ namespace {
 constexpr std::size_t kBlockSize = 65536;
 constexpr const char* kDiscFolder = "GameData/PS1/CD";
 constexpr const char* kDiscExecutable = "GameData/PS1/CD/QRZT_408.15";
-constexpr const char* kArenaFolders[] = {"SURVIVAL", "SURVIVAL2", "SURVIVAL3"};
 
 [[noreturn]] void unreadable() { throw std::runtime_error("Co-op build/data check could not read installed file"); }
 
@@ -56,8 +56,8 @@ std::uint64_t KelvarinCoopRuntime::buildFingerprint() {
     const std::vector<std::filesystem::path> levels =
         scene->installedLevels.empty() ? findLevelFiles(root / kDiscFolder) : scene->installedLevels;
     for (const std::filesystem::path& level : levels) hash = hashInstalledFile(hash, level);
-    for (const char* name : kArenaFolders) {
-        const std::filesystem::path folder = root / "GameData" / name;
+    for (const SurvivalArenaInfo& arena : kSurvivalArenas) {
+        const std::filesystem::path folder = root / "GameData" / arena.folder;
         LevelPack pack;
         if (!loadLevelPack(folder, pack)) throw std::runtime_error("Co-op Survival arena is missing");
         hash = hashInstalledFile(hash, folder / kLevelPackFile);
