@@ -10,6 +10,14 @@
 
 namespace morvath {
 
+void applyDirovRavoder(LevelPack& pack) {
+    pack.mode = "queens-revenge";
+    pack.lives = 1;
+    pack.waves = 1;
+    pack.queen = false;
+    pack.weapons = {1, 2, 3, 4, 0};
+}
+
 namespace {
 
 constexpr std::uint32_t kQueenHissSound = 75;
@@ -25,14 +33,6 @@ void openMainMenu(Scene& scene) {
         scene.menu.menuOpen = true;
         scene.menu.gameInProgress = false;
     }
-}
-
-void applyDirovRavoder(LevelPack& pack) {
-    pack.mode = "queens-revenge";
-    pack.lives = 1;
-    pack.waves = 1;
-    pack.queen = false;
-    pack.weapons = {1, 2, 3, 4, 0};
 }
 
 // A fresh run on `pack`, the Scene's level its map.

@@ -9,6 +9,10 @@ namespace morvath {
 
 inline constexpr std::uint32_t kQueenHissTicks = 79;  // the opening pause after the Queen's hiss
 
+// Makes `pack` Dirov'i Ravoder's: one wave, one life, no throne Queen, every weapon. A replay of
+// such a run makes the same changes.
+void applyDirovRavoder(LevelPack& pack);
+
 // Starts a run on the menu's arena (as Dirov'i Ravoder when `queensRevenge`: one wave, one life,
 // no throne Queen, every weapon). A missing or invalid arena pack changes nothing but the menu:
 // the main menu opens with "Missing arena files for <arena name>.". A run still under way is

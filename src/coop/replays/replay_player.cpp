@@ -16,6 +16,7 @@
 #include "frontend/menu_navigation.h"
 #include "frontend/screens/browse_lists.h"
 #include "modes/level_pack.h"
+#include "modes/survival_mode.h"
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/pickups/pickup_record.h"
@@ -39,15 +40,6 @@ constexpr const char* kLightingFamilyStem = "L113LEV";  // loaded with its light
 static_assert(layout::kGridCellTable == 658496 && layout::kGridWidth == 658480 && layout::kGridHeight == 658482);
 // A decoded header's arena is always an index into the arena table.
 static_assert(kLastReplayArena < kSurvivalArenas.size());
-
-// The Dirov'i Ravoder start's changes to an arena's pack.
-void makeDirovRavoder(LevelPack& pack) {
-    pack.mode = "queens-revenge";
-    pack.lives = 1;
-    pack.waves = 1;
-    pack.queen = false;
-    pack.weapons = {1, 2, 3, 4, 0};
-}
 
 std::wstring widened(std::string_view utf8) {
     const std::u16string units = plat::toUtf16(utf8);
@@ -101,7 +93,7 @@ void ReplayPlayer::startReplayPlayback(const std::filesystem::path& path) noexce
         s.difficulty = header.difficulty;
         s.coopCampaign = isCoopReplay(header.mode);
         s.survival = SurvivalState{};
-        if (isDirovRavoderReplay(header.mode)) makeDirovRavoder(pack);
+        if (isDirovRavoderReplay(header.mode)) applyDirovRavoder(pack);
         if (isSurvivalReplay(header.mode)) {
             s.survival.runActive = true;
             s.survival.pack = pack;
