@@ -41,11 +41,6 @@ static_assert(layout::kGridCellTable == 658496 && layout::kGridWidth == 658480 &
 // A decoded header's arena is always an index into the arena table.
 static_assert(kLastReplayArena < kSurvivalArenas.size());
 
-std::wstring widened(std::string_view utf8) {
-    const std::u16string units = plat::toUtf16(utf8);
-    return {units.begin(), units.end()};
-}
-
 }  // namespace
 
 void checkReplayObjectChain(original::PlayerControlMemory image, std::uint32_t head, std::uint32_t base,
@@ -122,7 +117,7 @@ void ReplayPlayer::startReplayPlayback(const std::filesystem::path& path) noexce
         try {
             if (services_.logError) services_.logError("replay could not start: " + reason);
             endReplayPlayback();
-            scene_.menu.statusText = widened(reason);
+            scene_.menu.statusText = plat::toWide(reason);
         } catch (...) {
             // The front end could not be brought back; playback is off all the same.
             scene_.replayPlayingBack = false;

@@ -16,6 +16,7 @@
 
 #include "coop/codec/coop_packet.h"
 #include "coop/runtime/kelvarin_coop_runtime.h"
+#include "platform/system/utf8.h"
 #include "transport/channel_frame.h"
 
 namespace morvath::coop {
@@ -67,7 +68,7 @@ void KelvarinCoopRuntime::pumpMessages() {
         }
         Menu& menu = scene->menu;
         if (!runActive) {
-            menu.coopLobbyText = widenText(coopStatusText(s)) + (peerVerified ? kTeammateConnected : kDirectPlayHint);
+            menu.coopLobbyText = plat::toWide(coopStatusText(s)) + (peerVerified ? kTeammateConnected : kDirectPlayHint);
         }
         if (isCoopConnected(s) && !helloSent) {
             CoopPacket hello;

@@ -70,8 +70,6 @@ void emptyEnemySlots(Scene& scene) {
 
 }  // namespace
 
-std::wstring widenText(std::string_view text) { return plat::toWide(text); }
-
 fs::path resolveCoopMission(const Scene& scene, const std::string& code) {
     const std::string stem = "L" + code + "LEV";
     for (const fs::path& level : scene.installedLevels) {
@@ -169,7 +167,7 @@ void KelvarinCoopRuntime::hostOrJoin(std::uint32_t command) {
     menu.gameInProgress = false;
     menu.screen = "coop-lobby";
     menu.selectedRow = 0;
-    menu.coopLobbyText = widenText(coopStatusText(s));
+    menu.coopLobbyText = plat::toWide(coopStatusText(s));
     if (scene->audio) scene->audio->setGameplayPaused(false);
 }
 
@@ -294,7 +292,7 @@ void KelvarinCoopRuntime::stopSession(std::string reason) noexcept {
     }
     leaveSession();
     try {
-        scene->menu.statusText = widenText(reason);
+        scene->menu.statusText = plat::toWide(reason);
     } catch (...) {
     }
 }
@@ -357,7 +355,7 @@ void KelvarinCoopRuntime::leaveSession() noexcept {
     state = kCoopStateLobby;
     hostImageBaseline.clear();
     guestImageBaseline.clear();
-    if (!firstFailure.empty()) step([&] { menu.statusText = widenText(firstFailure); });
+    if (!firstFailure.empty()) step([&] { menu.statusText = plat::toWide(firstFailure); });
 }
 
 void KelvarinCoopRuntime::startCoopLevel(const std::string& code, bool skipLoot, bool retry) {

@@ -316,10 +316,6 @@ std::wstring coopScoreText(const CoopScore& score);
 // whose stem is "L<code>LEV"; throws "Co-op mission is not installed".
 std::filesystem::path resolveCoopMission(const Scene& scene, const std::string& code);
 
-// A narrow text for the screen: UTF-8 decoded, so a path or a peer's text outside ASCII shows as
-// itself (never as one character per byte).
-std::wstring widenText(std::string_view text);
-
 // The image addresses on the active projectile list, in list order; throws "Too many co-op
 // projectiles" past 256, which also stops a list that loops.
 std::vector<std::uint32_t> listCoopProjectiles(original::PlayerControlMemory image);

@@ -7,6 +7,7 @@
 #include "coop_lobby.h"
 #include "original/image/image_layout.h"
 #include "original/projectiles/projectile_record.h"
+#include "platform/system/utf8.h"
 
 namespace morvath::coop {
 namespace {
@@ -145,7 +146,7 @@ TEST(CoopPeerMessages, EveryBrokenBoundStopsTheSessionAndChangesNothing) {
         lobby.fromPeer(c.kind, c.payload);
         lobby.pump();
         EXPECT_FALSE(lobby.active());
-        EXPECT_EQ(lobby.scene.menu.statusText, widenText(c.message));
+        EXPECT_EQ(lobby.scene.menu.statusText, plat::toWide(c.message));
         EXPECT_TRUE(lobby.errorsLog().ends_with(std::string("Co-op session stopped: ") + c.message + "\n"));
         EXPECT_EQ(lobby.sessionErrors.back(), std::string("co-op session stopped: ") + c.message);
         EXPECT_EQ(lobby.scene.menu.screen, "main");
