@@ -27,12 +27,6 @@ MainLoop::MainLoop(Scene& scene, LoopPlatform platform, LoopPlugins plugins, boo
     lastFps_ = scene_.menu.fps;
 }
 
-int MainLoop::run() {
-    while (pass()) {
-    }
-    return platform_.mainWindow.quitCode();
-}
-
 bool MainLoop::pass() {
     MainWindow& window = platform_.mainWindow;
     if (!window.quitRequested()) platform_.window.pumpEvents(window);

@@ -53,8 +53,6 @@ public:
 
     // One pass; false when the quit request ended it (the rest of the pass then did not run).
     bool pass();
-    // Passes until the quit request; the window's quit code.
-    int run();
 
     double stepAccumulator() const { return stepAccumulator_; }
     double nextFrameTime() const { return nextFrameTime_; }
