@@ -57,12 +57,15 @@ public:
         const Uint32 flags = SDL_WINDOW_RESIZABLE | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
         title_ = title;
         const std::string utf8Title = toUtf8(title);
+        const auto createWindow = [&](Uint32 windowFlags) {
+            return SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                    clientHeight, windowFlags);
+        };
         openGlError_.clear();
         openGl_ = false;
         if (openGlWanted_) {
             prepareSdlGlAttributes();
-            window_ = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
-                                       clientHeight, flags | SDL_WINDOW_OPENGL);
+            window_ = createWindow(flags | SDL_WINDOW_OPENGL);
             openGl_ = window_ != nullptr;
             // A driver without OpenGL (the dummy one, a broken install) still gets a window; the
             // game then draws in software.
@@ -71,10 +74,7 @@ public:
                 openGlError_ = why != nullptr && *why != 0 ? why : "SDL_CreateWindow failed";
             }
         }
-        if (window_ == nullptr) {
-            window_ = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
-                                       clientHeight, flags);
-        }
+        if (window_ == nullptr) window_ = createWindow(flags);
         if (window_ == nullptr) {
             const char* why = SDL_GetError();
             error_ = why ? why : "SDL_CreateWindow failed";
