@@ -7,8 +7,8 @@
 #include "frontend/commands/campaign_commands.h"
 #include "frontend/input/menu_keys.h"
 #include "frontend/menu_navigation.h"
-#include "frontend/wide_text.h"
 #include "original/player/carried_loot.h"
+#include "platform/system/utf8.h"
 
 namespace morvath {
 
@@ -220,7 +220,7 @@ void runMenuCommand(Scene& scene, MenuCommandHost& host, MenuCommand command) {
             openMain(menu, false);
             menu.difficultyLocked = false;
         }
-        menu.statusText = widenUtf8(text);
+        menu.statusText = plat::toWide(text);
         menu.menuOpen = true;
     }
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "frontend/wide_text.h"
+#include "platform/system/utf8.h"
 #include "scene/achievement_store.h"
 #include "scene/menu_page_texts.h"
 
@@ -78,7 +78,7 @@ void drawCredits(const Menu& menu, Canvas& canvas, int w, int h, int rowPitch) {
 std::wstring replayPanelText(const Menu& menu) {
     if (menu.replays.empty()) return L"No recorded gameplay yet.";
     const std::size_t position = within(menu.selectedReplay, menu.replays.size());
-    const std::wstring stem = widenUtf8(menu.replays[position].stem().string());
+    const std::wstring stem = plat::toWide(menu.replays[position].stem().string());
     const std::size_t mark = stem.find(L'_');
     std::wstring text = mark == std::wstring::npos ? stem : stem.substr(mark + 1) + L"\n" + stem.substr(0, mark);
     return text + L"\n" + number(position + 1) + L" / " + number(menu.replays.size());
