@@ -30,11 +30,6 @@ constexpr std::int32_t kRouteMaxDrop = 32;
 constexpr std::int32_t kOffCentre = 128;
 constexpr std::uint8_t kQueenOccupant = 7;
 
-// Shapes 20..44 stop a walker (and a route) outright.
-constexpr bool blocksWalker(std::uint8_t type) {
-    return type >= cell_type::kSolidFirst && type < cell_type::kNoHeightTestsFrom;
-}
-
 // The cell bytes a walk or a route reads.
 struct CellBytes {
     PlayerControlMemory mem;
@@ -69,7 +64,7 @@ bool EnemyRoutes::isPathClear(std::uint32_t enemy, std::int32_t x0, std::int32_t
         if (x < kGridMargin || z < kGridMargin || x >= xLimit || z >= zLimit) return false;
         const CellBytes cell{image_, grid.cellAddress(static_cast<std::uint32_t>(x >> kCellShift),
                                                       static_cast<std::uint32_t>(z >> kCellShift))};
-        if (blocksWalker(cell.type())) return false;
+        if (cell_type::isSolidShape(cell.type())) return false;
         if (!withHeights) return true;
         const std::int32_t floor = cell.floor() * kHeightUnit;
         if (floor - floorBefore > kMaxStepUp || floorBefore - floor > kMaxDrop) return false;
@@ -158,7 +153,7 @@ bool EnemyRoutes::routeToPlayer(std::uint32_t enemy, bool fromStartRule, bool qu
                 !(to.occupant() == kQueenOccupant && queenRule)) {
                 continue;
             }
-            if (blocksWalker(to.type())) continue;
+            if (cell_type::isSolidShape(to.type())) continue;
             const std::int32_t rise = to.floor() - fromFloor;
             if (rise < -kRouteMaxDrop || rise > kRouteMaxRise) continue;
             if (to.ceiling() - to.floor() < neededHeadroom) continue;

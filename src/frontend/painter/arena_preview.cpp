@@ -13,6 +13,7 @@ namespace morvath {
 namespace {
 
 using Definition = original::LevelDefinitionLayout;
+using original::cell_type::isSolidShape;
 
 constexpr std::uint32_t kWallColour = 0x0B261B;       // RGB(11, 38, 27)
 constexpr std::uint32_t kFloorEvenColour = 0x358D6C;  // RGB(53, 141, 108)
@@ -22,8 +23,6 @@ constexpr std::uint32_t kStartColour = 0xFFFFFF;
 constexpr Rgb kFrameColour{76, 204, 146};
 constexpr Rgb kTextColour{255, 255, 255};
 constexpr std::uint32_t kFailedWidth = 1;  // a failed build: width 1 and no pixels
-
-constexpr bool isWallShape(std::uint8_t shape) { return shape >= 20 && shape <= 44; }
 
 [[noreturn]] void invalidGrid() { throw std::runtime_error("Invalid arena preview grid"); }
 
@@ -64,7 +63,7 @@ MenuPicture arenaPreviewPicture(const LevelPack& pack, const FormChunks& map) {
                 chunk[cells + Definition::kCellSize * (std::uint64_t{row} * width + column) +
                       original::GridCellLayout::kType];
             const std::uint32_t colour =
-                isWallShape(shape) ? kWallColour : ((column + row) % 2 == 0 ? kFloorEvenColour : kFloorOddColour);
+                isSolidShape(shape) ? kWallColour : ((column + row) % 2 == 0 ? kFloorEvenColour : kFloorOddColour);
             paintCell(picture, column, row, colour);
         }
     }

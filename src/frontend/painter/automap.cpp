@@ -14,6 +14,7 @@ namespace morvath {
 namespace {
 
 using original::GridCellLayout;
+using original::cell_type::isSolidShape;
 
 constexpr Rgb kPanelEdge{16, 80, 32};
 constexpr Rgb kPanelInside{2, 12, 6};
@@ -25,9 +26,6 @@ constexpr Rgb kUnexploredColour{14, 72, 32};
 constexpr Rgb kPlayerColour{255, 255, 255};
 constexpr Rgb kHeadingColour{255, 80, 80};
 constexpr int kSmallestPanel = 32;  // a panel must be wider and higher than this
-
-// The wall shapes: cells with these shape codes are not open.
-constexpr bool isWallShape(std::uint8_t shape) { return shape >= 20 && shape <= 44; }
 
 // Coordinates far outside any canvas are kept at a distance that cannot overflow.
 int clampedInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -1'000'000'000, 1'000'000'000)); }
@@ -92,7 +90,7 @@ void captureAutomap(Menu& menu, original::PlayerControlMemory image, std::uint32
     };
     std::vector<std::uint8_t> cells(count, 0);
     for (std::uint64_t j = 0; j < count; ++j) {
-        const bool open = !isWallShape(cellByte(j, GridCellLayout::kType));
+        const bool open = !isSolidShape(cellByte(j, GridCellLayout::kType));
         const bool explored = (cellByte(j, GridCellLayout::kFlags) & original::kCellVisited) != 0;
         if (!open && !explored) continue;
         cells[j] = static_cast<std::uint8_t>((open ? AutomapCell::Open : 0) |

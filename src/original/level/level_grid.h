@@ -99,6 +99,8 @@ inline constexpr std::uint8_t kNoHeightTestsFrom = 45;  // this and above: no st
 constexpr bool isWall(std::uint8_t type) { return type == kWall || (type >= kSolidFirst && type <= kSolidLast); }
 constexpr bool isDiagonal(std::uint8_t type) { return type >= kDiagonalFirst && type <= kDiagonalLast; }
 constexpr bool isSlide(std::uint8_t type) { return type >= kSlideUpZ && type <= kSlideDownZ; }
+// Shapes 20..44: they stop a walker outright, no player starts in one, and the maps draw them as wall.
+constexpr bool isSolidShape(std::uint8_t type) { return type >= kSolidFirst && type < kNoHeightTestsFrom; }
 }  // namespace cell_type
 
 // Flags of an axis move.

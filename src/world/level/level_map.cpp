@@ -11,12 +11,14 @@
 #include "original/enemies/spawn_entry.h"
 #include "original/image/image_layout.h"
 #include "original/level/level_definition.h"
+#include "original/level/level_grid.h"
 #include "original/level/level_header.h"
 
 namespace morvath {
 
 namespace layout = original::layout;
 using original::LevelDefinitionLayout;
+using original::cell_type::isSolidShape;
 
 namespace {
 
@@ -28,8 +30,6 @@ constexpr std::uint8_t kAttributeMask = 0x7F;
 
 constexpr std::uint32_t kVertexTable = layout::kLevelDefinition + LevelDefinitionLayout::kHeaderSize;
 
-// Shape codes a player cannot start in.
-constexpr bool isSolidShape(std::uint8_t type) { return type >= 20 && type <= 44; }
 constexpr std::int32_t kStartHeadroom = 31;  // ceiling - floor, in units of 32
 
 std::uint16_t readU16(std::span<const std::uint8_t> b, std::size_t at) { return le::u16(b.data() + at); }
