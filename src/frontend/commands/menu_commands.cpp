@@ -61,8 +61,16 @@ void useBattery(Scene& scene) {
     menu.statusText = L"Shoulder lamp recharged.";
 }
 
+// The keys are cleared and the window redrawn; the mouse is captured when play resumes.
+void refreshWindow(const Menu& menu, MenuCommandWindow* window) {
+    if (window == nullptr) return;
+    window->clearKeys();
+    if (!menu.menuOpen && menu.gameInProgress) window->setMouseCapture(true);
+    window->invalidate();
+}
+
 // After a command: the settings reach the renderer and the audio engine, the menu sound the input
-// chose plays, the keys are cleared, and the mouse is captured when play resumes.
+// chose plays, and the window is refreshed.
 void commonTail(Scene& scene, MenuCommandHost& host) {
     Menu& menu = scene.menu;
     host.applyRendererSettings(menu);
@@ -74,11 +82,7 @@ void commonTail(Scene& scene, MenuCommandHost& host) {
         if (scene.audio) scene.audio->playMenuSound(menu.menuSound);
         menu.menuSound = MenuSound::None;
     }
-    if (MenuCommandWindow* window = host.window()) {
-        window->clearKeys();
-        if (!menu.menuOpen && menu.gameInProgress) window->setMouseCapture(true);
-        window->invalidate();
-    }
+    refreshWindow(menu, host.window());
 }
 
 // The photo folder of the selected replay opens in the file manager.
@@ -188,11 +192,7 @@ bool runAction(Scene& scene, MenuCommandHost& host, MenuCommand command) {
 
 void run(Scene& scene, MenuCommandHost& host, MenuCommand command) {
     if (host.coopLobbyAction(command)) {
-        if (MenuCommandWindow* window = host.window()) {
-            window->clearKeys();
-            if (!scene.menu.menuOpen && scene.menu.gameInProgress) window->setMouseCapture(true);
-            window->invalidate();
-        }
+        refreshWindow(scene.menu, host.window());
         return;
     }
     if (isModeCommand(command)) {
