@@ -34,12 +34,6 @@ constexpr std::size_t kPanelPalettesMinimum = kPanelPaletteOffset + 16 * 2;
 
 constexpr std::uint32_t widen5(std::uint32_t c) { return (c * 2156535u) >> 18; }
 
-// trunc(v) as an int; NaN gives 0 and values past the int range are held at its ends.
-int truncated(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
-
 int heldToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
@@ -79,10 +73,10 @@ long long BitmapFont::glyphIndex(char16_t mapped) const {
 
 int BitmapFont::advance(char16_t mapped, double scale) const {
     const long long index = glyphIndex(mapped);
-    if (index < 0) return truncated(spaceAdvance * scale);
+    if (index < 0) return truncToInt(spaceAdvance * scale);
     const TextureRect& r = glyphs.rectangles[static_cast<std::size_t>(index)];
     const double source = static_cast<double>(r.width) + letterSpacing + (1 - cellBorder);
-    return truncated(source * scale);
+    return truncToInt(source * scale);
 }
 
 void BitmapFont::loadFontBundle(const std::filesystem::path& root) { loadFontBundleChunks(readFormChunks(root / kFontBundle)); }
@@ -151,7 +145,7 @@ int BitmapFont::textWidth(std::wstring_view text, double scale) const {
 
 void BitmapFont::drawLine(Canvas& canvas, std::wstring_view text, int x, int y, double scale, Rgb colour) const {
     const int w = std::max(1, textWidth(text, scale));
-    const int h = std::max(1, truncated(std::ceil(lineHeight * scale)));
+    const int h = std::max(1, truncToInt(std::ceil(lineHeight * scale)));
     std::vector<std::uint32_t> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
     const int border = cellBorder;
     constexpr int kLast = static_cast<int>(TextureSet::kSide) - 1;
@@ -168,7 +162,7 @@ void BitmapFont::drawLine(Canvas& canvas, std::wstring_view text, int x, int y, 
         const char16_t mapped = mapCharacter(unit);
         const long long index = glyphIndex(mapped);
         if (index < 0) {
-            pen += truncated(spaceAdvance * scale);
+            pen += truncToInt(spaceAdvance * scale);
             continue;
         }
         const TextureRect& g = glyphs.rectangles[static_cast<std::size_t>(index)];
@@ -176,19 +170,19 @@ void BitmapFont::drawLine(Canvas& canvas, std::wstring_view text, int x, int y, 
         const int rh = static_cast<int>(g.height);
         // A pen left of the buffer (only with a negative scale) has no column to draw into.
         if (pen >= 0 && pen < w) {
-            const int rows = std::min(std::max(1, truncated((rh - border) * scale)), h);
-            const int columns = truncated((rw - border) * scale);
+            const int rows = std::min(std::max(1, truncToInt((rh - border) * scale)), h);
+            const int columns = truncToInt((rw - border) * scale);
             const int count = static_cast<int>(std::max<long long>(1, std::min<long long>(columns, w - pen)));
             // Nearest source column of each drawn column, clamped to the page as texel reads are.
             pageColumns.resize(static_cast<std::size_t>(count));
             for (int c = 0; c < count; ++c) {
-                const int sx = std::min(rw - border - 1, truncated(c / scale));
+                const int sx = std::min(rw - border - 1, truncToInt(c / scale));
                 pageColumns[static_cast<std::size_t>(c)] = std::clamp(static_cast<int>(g.x) + sx, 0, kLast);
             }
             const auto image = glyphs.images.find(g.key);
             const std::uint32_t* page = image == glyphs.images.end() ? nullptr : image->second.data();
             for (int r = 0; r < rows; ++r) {
-                const int sy = std::min(rh - border - 1, truncated(r / scale));
+                const int sy = std::min(rh - border - 1, truncToInt(r / scale));
                 const std::uint32_t* source = page ? page + std::clamp(static_cast<int>(g.y) + sy, 0, kLast) * TextureSet::kSide
                                                    : nullptr;
                 std::uint32_t* out = buffer.data() + static_cast<std::size_t>(r) * w + pen;
@@ -201,20 +195,20 @@ void BitmapFont::drawLine(Canvas& canvas, std::wstring_view text, int x, int y, 
                 }
             }
         }
-        pen += truncated((static_cast<double>(rw) + letterSpacing + 1 - border) * scale);
+        pen += truncToInt((static_cast<double>(rw) + letterSpacing + 1 - border) * scale);
     }
     canvas.alphaBlend(ImageView::of(buffer, w, h), Rect::ofSize(x, y, w, h), 255, true);
 }
 
 void BitmapFont::drawShadowedLine(Canvas& canvas, std::wstring_view text, int x, int y, double scale,
                                   Rgb colour) const {
-    const int offset = std::max(1, truncated(scale));
+    const int offset = std::max(1, truncToInt(scale));
     drawLine(canvas, text, x + offset, y + offset, scale, Rgb{});
     drawLine(canvas, text, x, y, scale, colour);
 }
 
 void BitmapFont::drawLines(Canvas& canvas, std::wstring_view text, int x, int y, double scale, Rgb colour) const {
-    const int step = std::max(1, truncated((lineHeight + 2.0) * scale));
+    const int step = std::max(1, truncToInt((lineHeight + 2.0) * scale));
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find(L'\n', start), text.size());
@@ -259,7 +253,7 @@ void BitmapFont::drawWrapped(Canvas& canvas, std::wstring_view text, const Rect&
                              bool centred) const {
     ClipScope clip(canvas);
     canvas.intersectClip(rect);
-    WrapState s{canvas, rect, scale, colour, centred, rect.top, std::max(1, truncated((lineHeight + 2.0) * scale)),
+    WrapState s{canvas, rect, scale, colour, centred, rect.top, std::max(1, truncToInt((lineHeight + 2.0) * scale)),
                 {}, 0, {}};
     for (const wchar_t unit : text) {
         switch (unit) {

@@ -18,6 +18,7 @@
 //   whole value (255 is odd, so there is never a tie).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,6 +43,13 @@ struct Rgb {
 // The surface word of a colour with the given alpha byte.
 constexpr std::uint32_t pixelOf(Rgb colour, std::uint8_t alpha = 0) {
     return std::uint32_t{alpha} << 24 | std::uint32_t{colour.r} << 16 | std::uint32_t{colour.g} << 8 | colour.b;
+}
+
+// trunc(v) as an int, for positions and sizes worked out in doubles: NaN gives 0 and values past
+// the int range are held at its ends.
+inline int truncToInt(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
 struct Point {

@@ -3,8 +3,8 @@
 // frame of any size, and whether the Broken Visor skull hides the gameplay HUD.
 
 #include <algorithm>
-#include <cmath>
 
+#include "render/canvas.h"
 #include "scene/scene.h"
 
 namespace morvath {
@@ -14,13 +14,6 @@ inline double panelScale(int height) { return height / 240.0; }
 
 // The scale of the panel-font lines (objective, squad, team score): height / 480, at least 1.
 inline double panelTextScale(int height) { return std::max(1.0, height / 480.0); }
-
-// trunc(v) for the positions the layout rounds; values far outside the frame are held at the
-// int range's ends.
-inline int truncToInt(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
 
 // The Broken Visor skull of a running Survival run hides the panel, the tracker, the developer
 // overlay, the achievement toast, the Survival line and the banner.
