@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::uint32_t kHighestPercent = 100;
 
-std::uint64_t nowMs(const Menu& menu) { return menu.services.clock ? menu.services.clock->tickMs() : 0; }
-
 }  // namespace
+
+std::uint64_t nowMs(const Menu& menu) { return menu.services.clock ? menu.services.clock->tickMs() : 0; }
 
 void openMain(Menu& menu, bool gameInProgress) {
     rescanSaveSlots(menu);

@@ -11,6 +11,9 @@
 
 namespace morvath {
 
+// The menu clock's milliseconds; 0 without a clock.
+std::uint64_t nowMs(const Menu& menu);
+
 // The results page holds back its full figures this long after it opens, unless a key reveals them.
 inline constexpr std::uint64_t kResultsRevealMs = 4500;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frontend/menu_navigation.h"
 #include "frontend/painter/automap.h"
 #include "render/controller_hints.h"
 #include "render/viewport.h"
@@ -30,15 +31,11 @@ constexpr std::uint32_t kPauseWeaponRows = 5;
 constexpr std::uint32_t kPasswordLine = 16;  // symbols on one line of a password
 constexpr std::uint32_t kResultBars = 40;
 constexpr std::uint64_t kRowCountMs = 1500;  // each results row counts up for 1.5 s
-constexpr std::uint64_t kRevealMs = 4500;
 constexpr std::uint32_t kDefaultPassThreshold = 50;
 
 constexpr std::array<const wchar_t*, 3> kResultLabels = {L"Creatures:", L"Secrets:", L"Mission:"};
 
 int trunc(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
-
-// Milliseconds on the menu's clock; none without one.
-std::uint64_t nowMs(const Menu& menu) { return menu.services.clock ? menu.services.clock->tickMs() : 0; }
 
 std::wstring percent(std::uint64_t value) { return std::to_wstring(value) + L"%"; }
 
@@ -178,7 +175,7 @@ PauseRowPanel pauseRowPanel(std::uint32_t row) {
 }
 
 std::uint32_t shownResult(std::uint32_t value, std::uint32_t row, std::uint64_t elapsedMs, bool revealed) {
-    if (revealed || elapsedMs >= kRevealMs) return value;
+    if (revealed || elapsedMs >= kResultsRevealMs) return value;
     const std::int64_t counted = static_cast<std::int64_t>(elapsedMs) - static_cast<std::int64_t>(kRowCountMs * row);
     const std::int64_t part = std::clamp<std::int64_t>(counted, 0, kRowCountMs);
     return static_cast<std::uint32_t>(part * value / static_cast<std::int64_t>(kRowCountMs));
