@@ -34,10 +34,8 @@ constexpr std::uint64_t kBandMask = 0xFFFFFFFF;
 
 }  // namespace
 
-BandWorkers::BandWorkers(unsigned threads) {
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { workerLoop(); });
-}
+BandWorkers::BandWorkers(unsigned threads)
+    : threads_(threads != 0 ? threads : std::clamp(std::thread::hardware_concurrency(), 1u, 16u)) {}
 
 BandWorkers::~BandWorkers() {
     stopping_.store(true);
@@ -71,7 +69,7 @@ void BandWorkers::drain(std::uint64_t job) {
 }
 
 void BandWorkers::workerLoop() {
-    // The job number the workers were made with, not the one current when this thread got going:
+    // The job number the threads were started at, not the one current when this thread got going:
     // a thread that starts late must still see the jobs and the stop posted before it ran.
     std::uint64_t seen = 0;
     for (;;) {
@@ -89,9 +87,13 @@ void BandWorkers::workerLoop() {
 
 void BandWorkers::run(std::size_t bands, BandJob work) {
     if (bands == 0) return;
-    if (workers_.empty() || bands == 1) {
+    if (threads_ == 1 || bands == 1) {
         for (std::size_t band = 0; band < bands; ++band) work(band);
         return;
+    }
+    // No job has been posted before the threads start, so they all begin at job number 0.
+    if (workers_.empty()) {
+        for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { workerLoop(); });
     }
     // Every band of the last job has finished and its bands are all taken: no worker will count
     // one again.

@@ -37,12 +37,14 @@ private:
 class BandWorkers {
 public:
     // `threads` counts the calling thread; 0 picks the machine's hardware threads (at most 16).
+    // The other threads start with the first job that has more than one band, so a program that
+    // never draws in software (or stops before it draws) runs none of them.
     explicit BandWorkers(unsigned threads = 0);
     ~BandWorkers();
     BandWorkers(const BandWorkers&) = delete;
     BandWorkers& operator=(const BandWorkers&) = delete;
 
-    unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+    unsigned threads() const { return threads_; }
 
     // Calls work(band) once for every band 0..bands-1, spread over the threads. The first
     // exception a band throws is rethrown here once every band has finished.
@@ -54,6 +56,7 @@ private:
     // the current job.
     void drain(std::uint64_t job);
 
+    unsigned threads_;
     std::vector<std::thread> workers_;
     // The job's number in the high 32 bits, the next band to hand out in the low 32: a band is
     // taken by raising the low half while the high half still names the job, so a thread that

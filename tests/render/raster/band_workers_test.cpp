@@ -1,7 +1,8 @@
 // The band workers: every band of every job is worked exactly once, on any number of threads,
 // when jobs follow each other with no pause (a thread still finishing one job must never take a
 // band of the next), after a pause long enough for the threads to sleep, and when a band throws;
-// workers dropped before their threads got going still stop.
+// workers dropped before their threads got going still stop; no thread starts before a job
+// needs it.
 #include "render/raster/band_workers.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -49,6 +52,22 @@ TEST(BandWorkers, WorkersDroppedAtOnceStopEvenWhenTheirThreadsStartLate) {
         std::fprintf(stderr, "dropping the workers hung\n");
         std::_Exit(1);  // the hung threads can never be joined
     }
+}
+
+TEST(BandWorkers, ThreadsStartWithTheFirstJobOfSeveralBands) {
+    // A process that stops before it draws (the missing-disc message box forks) must not be
+    // starting threads at that moment.
+    const auto threadsNow = [] {
+        const std::filesystem::directory_iterator tasks("/proc/self/task");
+        return std::distance(begin(tasks), end(tasks));
+    };
+    const auto before = threadsNow();
+    BandWorkers workers(5);
+    EXPECT_EQ(workers.threads(), 5u);
+    workers.run(1, [](std::size_t) {});
+    EXPECT_EQ(threadsNow(), before) << "no thread for a job of one band";
+    workers.run(3, [](std::size_t) {});
+    EXPECT_EQ(threadsNow(), before + 4);
 }
 
 TEST(BandWorkers, AThrowingBandIsReportedAfterTheOthersFinish) {
