@@ -26,7 +26,7 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 # window system answers asynchronously. Leaks are checked by the run above on SDL's dummy driver;
 # the X and D-Bus libraries keep blocks of their own for the life of the process.
 MORVATH_SMOKE_VIDEO_DRIVER=x11 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-  xvfb-run -a -s "-screen 0 1280x1024x24" build/test/tests/platform_tests --gtest_filter='Sdl*'
+  bash scripts/with-xvfb.sh --screen 1280x1024x24 -- build/test/tests/platform_tests --gtest_filter='Sdl*'
 
 # The launcher's window under a private X server: it opens, is painted, and closes cleanly;
 # screenshots for a person to look at land in build/test/launcher-xvfb/.

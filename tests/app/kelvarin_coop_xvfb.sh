@@ -20,7 +20,7 @@ transport=$2
 writer=$3
 out=$4
 play_seconds=${MORVATH_COOP_PLAY_SECONDS:-30}
-for tool in Xvfb xdotool xclip import convert compare python3; do
+for tool in Xvfb xdpyinfo xdotool xclip import convert compare python3; do
   if ! command -v "$tool" >/dev/null; then
     [[ -n ${MORVATH_REQUIRE_GL:-} ]] && { echo "FAILED: $tool is not installed"; exit 1; }
     echo "skipped: $tool is not installed"
@@ -28,12 +28,15 @@ for tool in Xvfb xdotool xclip import convert compare python3; do
   fi
 done
 
+source "$(dirname "$0")/../../scripts/with-xvfb.sh"
 work=$(mktemp -d)
 declare -A xvfb=() pid=() display=() log=()
 offer=""
 cleanup() {
   local p
-  for p in "${pid[@]}" "${xvfb[@]}" $offer; do kill -9 "$p" 2>/dev/null || true; done
+  for p in "${pid[@]}" $offer; do kill -9 "$p" 2>/dev/null || true; done
+  [[ -z $offer ]] || wait "$offer" 2>/dev/null || true  # reaped quietly, not announced by the shell
+  xvfb_stop "${xvfb[@]}"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -77,11 +80,9 @@ install() {
   for arena in SURVIVAL2 SURVIVAL3; do
     [[ -d $root/GameData/$arena ]] || cp -r "$root/GameData/SURVIVAL" "$root/GameData/$arena"
   done
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/$side.display" 2>"$out/$side-xvfb.log" &
-  xvfb[$side]=$!
-  for _ in $(seq 100); do [[ -s $work/$side.display ]] && break; sleep 0.05; done
-  [[ -s $work/$side.display ]] || fail "$side: Xvfb did not start"
-  display[$side]=:$(cat "$work/$side.display")
+  xvfb_start "$out/$side-xvfb.log" 1600x1000x24 || fail "$side: Xvfb did not start"
+  xvfb[$side]=$xvfb_pid
+  display[$side]=$xvfb_display
 }
 
 # start SIDE: the game on the side's display; waits for its window and the main menu.

@@ -23,7 +23,7 @@ set -euo pipefail
 kelvarin=$1
 writer=$2
 out=$3
-for tool in Xvfb xdotool convert; do
+for tool in Xvfb xdpyinfo xdotool convert; do
   if ! command -v "$tool" >/dev/null; then
     [[ -n ${MORVATH_REQUIRE_GL:-} ]] && { echo "FAILED: $tool is not installed"; exit 1; }
     echo "skipped: $tool is not installed"
@@ -31,25 +31,23 @@ for tool in Xvfb xdotool convert; do
   fi
 done
 
+source "$(dirname "$0")/../../scripts/with-xvfb.sh"
 work=$(mktemp -d)
 xvfb=""
 pid=""
 cleanup() {
   [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  xvfb_stop "$xvfb"
   rm -rf "$work"
 }
 trap cleanup EXIT
 rm -rf "$out"
 mkdir -p "$out"
 
-# A display number of our own: Xvfb writes it once it is ready. The screen is larger than the
-# window so that a window of the wrong size shows.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$out/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+# A private X server. The screen is larger than the window so that a window of the wrong size shows.
+xvfb_start "$out/xvfb.log" 1600x1000x24 || { echo "FAILED: Xvfb did not start"; exit 1; }
+xvfb=$xvfb_pid
+export DISPLAY=$xvfb_display
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 # Mesa, X and SDL keep blocks of their own for the life of the process.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

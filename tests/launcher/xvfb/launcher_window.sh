@@ -11,20 +11,18 @@ build=$(cd "$1" && pwd)
 out=$build/launcher-xvfb
 rm -rf "$out"
 mkdir -p "$out"
+source "$here/../../../scripts/with-xvfb.sh"
 work=$(mktemp -d)
 xvfb=""
 cleanup() {
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  xvfb_stop "$xvfb"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A display number of our own: Xvfb writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$out/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || { echo "launcher_window.sh: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+xvfb_start "$out/xvfb.log" 1280x800x24 || { echo "launcher_window.sh: Xvfb did not start"; exit 1; }
+xvfb=$xvfb_pid
+export DISPLAY=$xvfb_display
 # GTK and its libraries keep their caches until the process ends: not leaks of ours.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export NO_AT_BRIDGE=1

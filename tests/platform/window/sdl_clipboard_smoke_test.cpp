@@ -12,7 +12,7 @@ TEST(SdlClipboard, TextRoundTripsAndClears) {
     testing::useSmokeVideoDriver();
     const auto clipboard = makeSdlClipboard();
     const std::u16string invitation = u"AbCd+/09" + std::u16string(80, u'x');
-    ASSERT_TRUE(clipboard->writeText(invitation));
+    ASSERT_TRUE(clipboard->writeText(invitation)) << testing::videoStartFailure();
     ClipboardText read = clipboard->readText();
     EXPECT_FALSE(read.busy);
     EXPECT_EQ(read.text, invitation);

@@ -69,7 +69,7 @@ TEST(SdlDisplays, ListTheDriversDisplaysWithThePrimaryFirst) {
     testing::useSmokeVideoDriver();
     auto displays = makeSdlDisplays();
     const auto list = displays->enumerate();
-    ASSERT_FALSE(list.empty());
+    ASSERT_FALSE(list.empty()) << testing::videoStartFailure();
     EXPECT_TRUE(list[0].primary);
     EXPECT_EQ(list[0].index, 0);
     EXPECT_EQ(list[0].deviceId, list[0].name + "#0");
@@ -84,7 +84,7 @@ TEST(SdlWindow, OpensChangesModeCapturesTheMouseAndCloses) {
     testing::useSmokeVideoDriver();
     auto window = makeSdlWindow();
     RecordingSink sink;
-    ASSERT_TRUE(window->create(L"Morvath \u2014 smoke", 640, 400, false)) << window->error();
+    ASSERT_TRUE(window->create(L"Morvath \u2014 smoke", 640, 400, false)) << testing::videoStartFailure(window->error());
     settle(*window, sink);
     ASSERT_TRUE(window->exists());
     SDL_Window* native = window->sdlWindow();
@@ -131,7 +131,7 @@ TEST(SdlWindow, OpensChangesModeCapturesTheMouseAndCloses) {
 TEST(SdlWindow, ASoftwareFrameIsStretchedIntoBlack) {
     testing::useSmokeVideoDriver();
     auto window = makeSdlWindow();
-    ASSERT_TRUE(window->create(L"frame", 64, 32, false)) << window->error();
+    ASSERT_TRUE(window->create(L"frame", 64, 32, false)) << testing::videoStartFailure(window->error());
     RecordingSink sink;
     settle(*window, sink);
     const std::vector<std::uint32_t> pixels(4 * 2, 0x00FF8000u);  // orange, alpha 0 as the canvas fills
@@ -156,7 +156,8 @@ TEST(SdlWindow, IsMadeForOpenGlOnlyWhenWantedAndWhereTheDriverHasIt) {
     testing::useSmokeVideoDriver();
     auto window = makeSdlWindow();
     window->setOpenGlWanted(true);
-    ASSERT_TRUE(window->create(L"gl", 64, 32, true)) << "a driver without OpenGL still makes a window";
+    ASSERT_TRUE(window->create(L"gl", 64, 32, true))
+        << "a driver without OpenGL still makes a window: " << testing::videoStartFailure(window->error());
     const bool flagged = (SDL_GetWindowFlags(window->sdlWindow()) & SDL_WINDOW_OPENGL) != 0;
     EXPECT_EQ(window->openGl(), flagged);
     if (testing::smokeVideoDriver() == "dummy") {
@@ -175,7 +176,7 @@ TEST(SdlWindow, IsMadeForOpenGlOnlyWhenWantedAndWhereTheDriverHasIt) {
     }
 
     window->setOpenGlWanted(false);
-    ASSERT_TRUE(window->create(L"plain", 64, 32, true)) << window->error();
+    ASSERT_TRUE(window->create(L"plain", 64, 32, true)) << testing::videoStartFailure(window->error());
     EXPECT_FALSE(window->openGl());
     EXPECT_EQ(SDL_GetWindowFlags(window->sdlWindow()) & SDL_WINDOW_OPENGL, 0u);
     EXPECT_TRUE(window->openGlError().empty());
@@ -184,7 +185,7 @@ TEST(SdlWindow, IsMadeForOpenGlOnlyWhenWantedAndWhereTheDriverHasIt) {
 TEST(SdlWindow, EventsReachTheSinkInTheProgramsTerms) {
     testing::useSmokeVideoDriver();
     auto window = makeSdlWindow();
-    ASSERT_TRUE(window->create(L"events", 320, 200, false)) << window->error();
+    ASSERT_TRUE(window->create(L"events", 320, 200, false)) << testing::videoStartFailure(window->error());
     RecordingSink drained;
     settle(*window, drained);
     const Uint32 id = SDL_GetWindowID(window->sdlWindow());
