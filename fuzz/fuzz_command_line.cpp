@@ -1,6 +1,7 @@
 // Arbitrary bytes as the game program's command line, arguments separated by NUL bytes, the
 // program's path first: the reading never throws, renderer choices stay in range, paths come back
-// absolute, and only a whole self-check argument switches the session log off.
+// absolute, only a whole self-check argument switches the session log off, and the one check
+// dispatched is an option given as a whole argument.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!line.replayToCheck.empty() && !line.replayToCheck.is_absolute()) __builtin_trap();
     const bool anyCheck = std::any_of(arguments.begin() + 1, arguments.end(),
                                       [](const std::string& a) { return morvath::app::isSelfCheckOption(a); });
-    if (!anyCheck && (!line.sessionLog || line.selfCheckRunning || !line.selfChecks.empty())) __builtin_trap();
-    for (const std::string& check : line.selfChecks) {
-        if (!morvath::app::isSelfCheckOption(check)) __builtin_trap();
+    if (!anyCheck && (!line.sessionLog || line.selfCheckRunning || !line.selfCheck.empty())) __builtin_trap();
+    if (!line.selfCheck.empty() && !morvath::app::isSelfCheckOption(line.selfCheck)) __builtin_trap();
+    // The check that runs was given as a whole argument (the replay check with its file).
+    if (!line.selfCheck.empty() && std::find(arguments.begin() + 1, arguments.end(), line.selfCheck) == arguments.end()) {
+        __builtin_trap();
     }
+    if (line.checkMarked && line.selfCheck.empty()) __builtin_trap();
     return 0;
 }

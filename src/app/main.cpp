@@ -1,6 +1,7 @@
 // kelvarin, the game program: builds the platform's objects and the Scene, hands them to the
 // program and returns its exit code.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "app/replays/program_replays.h"
 #include "app/shell/coop_runtime_plugin.h"
+#include "app/shell/self_check_plugin.h"
 #include "app/startup/mode_progress.h"
 #include "app/startup/program.h"
 #include "app/window/composer_painter.h"
@@ -103,6 +105,11 @@ int main(int argc, char** argv) {
         .wallClock = wallClock,
         .desktop = &desktop,
         .errorBox = [](std::string_view text) { plat::showErrorBox(app::kErrorBoxCaption, text); },
+        .standardError =
+            [](std::string_view line) {
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+                std::fflush(stderr);
+            },
         .simulateCrash = writeThroughNullPointer,
         .simulateAbort = [] { std::abort(); },
     };
@@ -116,9 +123,7 @@ int main(int argc, char** argv) {
     };
     const coop::ReplayServices replayServices = coop::hostReplayServices();
     app::ProgramReplays replays(scene, replayServices);
-    app::ReplayCheck replayCheck(replayServices);
     parts.replays = &replays;
-    parts.selfChecks = &replayCheck;
     // A co-op session records its run at its own points, on both machines.
     coopRuntime.recordReplayStep = [&replays] { replays.recordStep(); };
     coopRuntime.finishReplayRecording = [&replays, &scene] { replays.finishRecording(scene); };
@@ -129,6 +134,14 @@ int main(int argc, char** argv) {
         return std::make_unique<app::ComposerPainter>(game, composer, gpu != nullptr ? gpu->frameRenderer() : nullptr);
     };
     parts.drawSoftwareFrame = [composer](Scene& game, Canvas& canvas) { composer->drawFrame(game, canvas); };
+
+    // The self-checks draw with the same composer and start the same transport program.
+    app::SelfCheckCommands selfChecks(checks::CheckServices{
+        .composer = composer,
+        .replays = replayServices,
+        .coopTransport = {&coopChannels, &coopTransports, ticks.get(), coop::defaultCoopTransportProgram()},
+    });
+    parts.selfChecks = &selfChecks;
 
     app::ModeProgress progress(scene);
     parts.progress = &progress;

@@ -139,12 +139,14 @@ public:
 class RecordingSelfChecks final : public SelfCheckPlugin {
 public:
     std::optional<int> run(Scene& scene, const CommandLine& line) override {
-        ran = line.selfChecks;
+        ran = line.selfCheck;
+        marked = line.checkMarked;
         levelLoaded = scene.enemies != nullptr;
         return answer;
     }
     std::optional<int> answer;
-    std::vector<std::string> ran;
+    std::string ran;  // the option of the check run
+    bool marked = false;
     bool levelLoaded = false;
 };
 
@@ -188,6 +190,7 @@ struct ProgramRig {
             .ticks = *ticks,
             .wallClock = wallClock,
             .errorBox = [this](std::string_view text) { boxes.emplace_back(text); },
+            .standardError = [this](std::string_view line) { errorLines.emplace_back(line); },
             .simulateCrash = [this] { calls.push_back("simulateCrash"); },
             .simulateAbort = [this] { calls.push_back("simulateAbort"); },
         };
@@ -283,6 +286,7 @@ struct ProgramRig {
     ReplayPlugin* realReplays = nullptr;
     SelfCheckPlugin* realSelfChecks = nullptr;
     std::vector<std::string> boxes;
+    std::vector<std::string> errorLines;  // written to standard error
     Scene scene{[this] {
         ScenePlatform p;
         p.clock = ticks;

@@ -1,10 +1,9 @@
 #pragma once
 // Replays in the program: the recorder after each fixed step of the main loop, the replay list's
-// Watch, the player on its own clock until the end or Esc brings the list back, and the command
-// line's replay check.
+// Watch, and the player on its own clock until the end or Esc brings the list back. (The command
+// line's replay check is a self-check command: checks/harness.)
 
 #include <filesystem>
-#include <optional>
 
 #include "app/program_plugins.h"
 #include "coop/replays/replay_player.h"
@@ -29,21 +28,6 @@ public:
 private:
     coop::ReplayRecorder recorder_;
     coop::ReplayPlayer player_;
-};
-
-// The command line's replay check (--check-replay <file>): with the ordinary settings, the replay
-// is played from its first frame to its last without a window. Exit code 0 when it plays whole; a
-// replay that does not start fails with the reason the replay list would show, one of a single
-// step with "Replay has only one frame", a damaged frame with its own error. Any other self-check
-// goes on to `next` (none: this build runs no other).
-class ReplayCheck final : public SelfCheckPlugin {
-public:
-    explicit ReplayCheck(coop::ReplayServices services, SelfCheckPlugin* next = nullptr);
-    std::optional<int> run(Scene& scene, const CommandLine& commandLine) override;
-
-private:
-    coop::ReplayServices services_;
-    SelfCheckPlugin* next_;
 };
 
 }  // namespace morvath::app

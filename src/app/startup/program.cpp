@@ -84,9 +84,10 @@ std::optional<int> Program::start() {
     scene_.load(false);
     screens_ = std::make_unique<SceneMenuScreens>(scene_);
 
-    if (!commandLine_.selfChecks.empty()) {
+    if (!commandLine_.selfCheck.empty()) {
+        selfCheckRunning_ = commandLine_.checkMarked;
         if (const std::optional<int> code = selfChecks().run(scene_, commandLine_)) return code;
-        throw std::runtime_error("This build has no self-check " + commandLine_.selfChecks.front());
+        throw std::runtime_error("This build has no self-check " + commandLine_.selfCheck);
     }
 
     Menu& menu = scene_.menu;
@@ -234,13 +235,14 @@ void Program::writeFailureRecord(const std::exception& error) const {
 }
 
 int Program::fail(const std::exception& error) {
-    if (selfCheckRunning_) {
-        writeFailureRecord(error);
-        return 1;
-    }
+    const bool selfCheckRun = !commandLine_.selfCheck.empty();
+    if (selfCheckRun && platform_.standardError) platform_.standardError(error.what());
+    if (selfCheckRunning_) writeFailureRecord(error);
+    // Logged where the run keeps a session log (ordinary runs, the Extermination views and shot).
     plat::SessionLog& log = platform_.sessionLog;
     log.logSessionError(error.what());
     log.closeSessionLog(1);
+    if (selfCheckRun || selfCheckRunning_) return 1;
     std::string text = error.what();
     if (log.enabled()) text += kLogSavedSentence;
     if (platform_.errorBox) platform_.errorBox(text);

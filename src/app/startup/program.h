@@ -9,8 +9,10 @@
 // OpenGL context cannot outlive the window.) Settings, saves and achievements are written when
 // they change, never here.
 //
-// Any std::exception that leaves it ends the run with exit code 1: a self-check leaves its
-// failure record under decompilation/reports, anything else is logged and shown in an error box.
+// Any std::exception that leaves it ends the run with exit code 1: a marked self-check run leaves
+// its failure record under decompilation/reports, anything else is logged and, in a run that names
+// no self-check, shown in an error box. A failing self-check's sentence also goes to standard
+// error, where the check's caller reads it: a check runs unattended, so it never waits on a box.
 // Faults, aborts and foreign exceptions are the crash handlers' (installed with the log).
 
 #include <filesystem>
@@ -66,6 +68,8 @@ struct ProgramPlatform {
     plat::ChildLauncher* desktop = nullptr;
     // Shows the text in an error box captioned kErrorBoxCaption.
     std::function<void(std::string_view text)> errorBox;
+    // Writes a line to the standard error stream: a failing self-check's sentence.
+    std::function<void(std::string_view line)> standardError;
     // The crash-report switches' faults: a write through a null pointer, and an abort.
     std::function<void()> simulateCrash;
     std::function<void()> simulateAbort;

@@ -20,6 +20,7 @@
 #include "original/enemies/enemy_record.h"
 #include "original/image/image_layout.h"
 #include "original/pickups/pickup_record.h"
+#include "platform/system/utf8.h"
 #include "original/projectiles/projectile_record.h"
 #include "platform/system/utf8.h"
 #include "scene/content_hash.h"
@@ -325,10 +326,8 @@ void ReplayPlayer::endReplayPlayback() {
 std::uint32_t checkReplay(ReplayPlayer& player, Scene& scene, const std::filesystem::path& path) {
     player.startReplayPlayback(path);
     if (!scene.replayPlayingBack) {
-        // Each unit cut to its low byte, as the failure record takes narrow text.
-        std::string reason;
-        for (const wchar_t c : scene.menu.statusText) reason += static_cast<char>(c);
-        throw std::runtime_error(reason);
+        // The whole reason, every character kept: the failure record and standard error take UTF-8.
+        throw std::runtime_error(plat::toUtf8(scene.menu.statusText));
     }
     std::uint32_t frames = 1;
     while (player.playReplayFrame()) ++frames;

@@ -75,8 +75,8 @@ void checkReplayObjectChain(original::PlayerControlMemory image, std::uint32_t h
                             std::uint32_t size, std::uint32_t link);
 
 // The program's replay check: plays the whole replay at `path` on the player's Scene and returns
-// the count of step frames. Throws the start's failure (the menu's status text) when it does not
-// start, "Replay has only one frame" for a single step, and whatever a frame throws.
+// the count of step frames. Throws the start's failure (the menu's status text, in UTF-8) when it
+// does not start, "Replay has only one frame" for a single step, and whatever a frame throws.
 std::uint32_t checkReplay(ReplayPlayer& player, Scene& scene, const std::filesystem::path& path);
 
 }  // namespace morvath::coop

@@ -9,6 +9,7 @@
 
 #include "app/program_rig.h"
 #include "app/replays/program_replays.h"
+#include "app/shell/self_check_plugin.h"
 #include "fixtures/file_contents.h"
 #include "frontend/menu_navigation.h"
 #include "frontend/screens/browse_lists.h"
@@ -114,12 +115,12 @@ TEST(ProgramReplays, TheReplayCheckPlaysAWholeReplayOrFailsWithItsReason) {
     ASSERT_TRUE(std::filesystem::is_regular_file(kept));
 
     ProgramRig rig;
-    ReplayCheck check(rigServices(rig));
+    SelfCheckCommands check(checks::CheckServices{.replays = rigServices(rig)});
     rig.realSelfChecks = &check;
     const std::filesystem::path copy = rig.root.path() / "check.qxr";
     std::filesystem::copy_file(kept, copy);
     EXPECT_EQ(rig.program({"--check-replay", copy.string()}).run(), 0);
-    EXPECT_TRUE(rig.boxes.empty());
+    EXPECT_TRUE(rig.errorLines.empty());
 
     // Cut after the header and the first step: it starts, then holds no second step.
     std::ifstream in(kept, std::ios::binary);
@@ -132,19 +133,25 @@ TEST(ProgramReplays, TheReplayCheckPlaysAWholeReplayOrFailsWithItsReason) {
     const std::size_t firstStep = 8 + 12 + length(8);
     bytes.resize(firstStep + 12 + length(firstStep));
     std::ofstream(copy, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Alone, the check leaves no failure record: its sentence goes to standard error, and a run
+    // that names a check shows no box that would wait for a click.
     ProgramRig again;
-    ReplayCheck checkAgain(rigServices(again));
+    SelfCheckCommands checkAgain(checks::CheckServices{.replays = rigServices(again)});
     again.realSelfChecks = &checkAgain;
     EXPECT_EQ(again.program({"--check-replay", copy.string()}).run(), 1);
-    ASSERT_EQ(again.boxes.size(), 1u);
-    EXPECT_EQ(again.boxes[0], "Replay has only one frame");
+    EXPECT_EQ(again.errorLines, (std::vector<std::string>{"Replay has only one frame"}));
+    EXPECT_TRUE(again.boxes.empty());
+    EXPECT_FALSE(std::filesystem::exists(again.root.path() / "decompilation" / "reports" / "exploration_checks.json"));
 
+    // With an option of the option loop as well, the run is marked: the failure record.
     ProgramRig missing;
-    ReplayCheck checkMissing(rigServices(missing));
+    SelfCheckCommands checkMissing(checks::CheckServices{.replays = rigServices(missing)});
     missing.realSelfChecks = &checkMissing;
-    EXPECT_EQ(missing.program({"--check-replay", (missing.root.path() / "none.qxr").string()}).run(), 1);
-    ASSERT_EQ(missing.boxes.size(), 1u);
-    EXPECT_EQ(missing.boxes[0], "Unsupported replay format");
+    EXPECT_EQ(missing.program({"--check-replay", (missing.root.path() / "none.qxr").string(), "--self-test"}).run(), 1);
+    EXPECT_EQ(missing.errorLines, (std::vector<std::string>{"Unsupported replay format"}));
+    const std::filesystem::path reports = missing.root.path() / "decompilation" / "reports";
+    EXPECT_EQ(fixtures::fileText(reports / "exploration_checks.json"), "{\"status\":\"failed\"}\n");
+    EXPECT_EQ(fixtures::fileText(reports / "exploration-error.txt"), "Unsupported replay format");
 }
 
 }  // namespace

@@ -276,27 +276,79 @@ TEST(ProgramStart, ASelfCheckRunsAfterTheLevelLoadsAndEndsTheRun) {
     ProgramRig rig;
     rig.selfChecks.answer = 7;
     EXPECT_EQ(rig.program({"--egg-self-test"}).run(), 7);
-    EXPECT_EQ(rig.selfChecks.ran, (std::vector<std::string>{"--egg-self-test"}));
+    EXPECT_EQ(rig.selfChecks.ran, "--egg-self-test");
+    EXPECT_TRUE(rig.selfChecks.marked);
     EXPECT_TRUE(rig.selfChecks.levelLoaded);
     EXPECT_FALSE(rig.window.exists()) << "a self-check makes its own windows";
     EXPECT_FALSE(rig.log.enabled());
 }
 
-TEST(ProgramStart, ASelfCheckThisBuildLacksFailsPlainly) {
+// How a failing run ends: a marked run leaves the failure record, an unmarked check run only its
+// sentence on standard error (and in the log when it keeps one), an ordinary run an error box.
+TEST(ProgramStart, AFailureEndsTheRunAsItsMarkSays) {
+    const auto reportsOf = [](const ProgramRig& rig) { return rig.root.path() / "decompilation" / "reports"; };
     {
-        // An option of the option loop: the failure record, no box.
+        // An option of the option loop: the failure record, its sentence on standard error too.
         ProgramRig rig;
         EXPECT_EQ(rig.program({"--self-test"}).run(), 1);
         EXPECT_TRUE(rig.boxes.empty());
-        const std::filesystem::path reports = rig.root.path() / "decompilation" / "reports";
-        EXPECT_EQ(fixtures::fileText(reports / "exploration_checks.json"), "{\"status\":\"failed\"}\n");
-        EXPECT_EQ(fixtures::fileText(reports / "exploration-error.txt"), "This build has no self-check --self-test");
+        EXPECT_EQ(fixtures::fileText(reportsOf(rig) / "exploration_checks.json"), "{\"status\":\"failed\"}\n");
+        EXPECT_EQ(fixtures::fileText(reportsOf(rig) / "exploration-error.txt"), "This build has no self-check --self-test");
+        EXPECT_EQ(rig.errorLines, (std::vector<std::string>{"This build has no self-check --self-test"}));
     }
     {
-        // Another check: a box with the bare text, since such a run has no log.
+        // A check that marks only with the loop's options, given alone: no record, no box.
+        ProgramRig rig;
+        EXPECT_EQ(rig.program({"--survival-self-test"}).run(), 1);
+        EXPECT_TRUE(rig.boxes.empty());
+        EXPECT_FALSE(std::filesystem::exists(reportsOf(rig) / "exploration_checks.json"));
+        EXPECT_EQ(rig.errorLines, (std::vector<std::string>{"This build has no self-check --survival-self-test"}));
+    }
+    {
+        // The same with an option of the loop: the Survival check runs first, marked.
+        ProgramRig rig;
+        rig.selfChecks.answer = 0;
+        EXPECT_EQ(rig.program({"--egg-self-test", "--survival-self-test"}).run(), 0);
+        EXPECT_EQ(rig.selfChecks.ran, "--survival-self-test");
+        EXPECT_TRUE(rig.selfChecks.marked);
+    }
+    {
+        // A check that always marks: the record, though the loop's options are absent.
         ProgramRig rig;
         EXPECT_EQ(rig.program({"--panel-audit"}).run(), 1);
-        EXPECT_EQ(rig.boxes, (std::vector<std::string>{"This build has no self-check --panel-audit"}));
+        EXPECT_TRUE(rig.boxes.empty());
+        EXPECT_EQ(fixtures::fileText(reportsOf(rig) / "exploration-error.txt"), "This build has no self-check --panel-audit");
+    }
+    {
+        // A check run that keeps the session log: its failure goes there as well, and the log
+        // is closed.
+        ProgramRig rig;
+        EXPECT_EQ(rig.program({"--extermination-views"}).run(), 1);
+        EXPECT_TRUE(rig.logHas("ERROR: This build has no self-check --extermination-views"));
+        EXPECT_EQ(fixtures::fileText(reportsOf(rig) / "exploration-error.txt"),
+                  "This build has no self-check --extermination-views");
+        EXPECT_TRUE(rig.boxes.empty());
+    }
+    {
+        // The first level's load fails before any check: the loop's mark decides.
+        ProgramRig rig(false);
+        EXPECT_EQ(rig.program({"--coop-network-self-test"}).run(), 1);
+        EXPECT_FALSE(std::filesystem::exists(reportsOf(rig) / "exploration_checks.json"));
+        ASSERT_EQ(rig.errorLines.size(), 1u);
+        EXPECT_NE(rig.errorLines[0].find("No imported game disc was found"), std::string::npos);
+        EXPECT_TRUE(rig.boxes.empty());
+
+        ProgramRig marked(false);
+        EXPECT_EQ(marked.program({"--coop-network-self-test", "--enemy-self-test"}).run(), 1);
+        EXPECT_NE(fixtures::fileText(reportsOf(marked) / "exploration-error.txt").find("No imported game disc was found"),
+                  std::string::npos);
+    }
+    {
+        // An ordinary run: the error box, nothing on standard error from the program itself.
+        ProgramRig rig(false);
+        EXPECT_EQ(rig.program().run(), 1);
+        EXPECT_EQ(rig.boxes.size(), 1u);
+        EXPECT_TRUE(rig.errorLines.empty());
     }
 }
 

@@ -1,0 +1,13 @@
+// The modes checks' rows of the command table.
+
+#include "checks/harness/command_table.h"
+
+namespace morvath::checks {
+
+std::vector<CheckCommand> modesCommands() {
+    return {
+        // One row per command, sorted by option: {"--option", entry},
+    };
+}
+
+}  // namespace morvath::checks

@@ -1,0 +1,1 @@
+# The world checks run as the program (see CMakeLists.txt for morvath_self_check_test).
