@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/mixer_render_seam.h"
+
 namespace morvath {
 namespace {
 
@@ -73,11 +75,19 @@ void AudioMixer::render(std::int16_t* output, std::uint32_t frameCount) {
     std::lock_guard lock(mutex);
     const float cosAngle = std::cos(listenerAngle);
     const float sinAngle = std::sin(listenerAngle);
+    if (renderSeam) [[unlikely]]
+        renderSeam->beginRender(*this);
     for (std::uint32_t done = 0; done < frameCount;) {
         const std::uint32_t frames = std::min(kChunkFrames, frameCount - done);
-        mixChunk(output + 2 * done, frames, cosAngle, sinAngle);
+        // The game's mix never pays for the seam, not even in how the mix loop is compiled.
+        if (renderSeam) [[unlikely]]
+            mixChunk<true>(output + 2 * done, frames, cosAngle, sinAngle);
+        else
+            mixChunk<false>(output + 2 * done, frames, cosAngle, sinAngle);
         done += frames;
     }
+    if (renderSeam) [[unlikely]]
+        renderSeam->endRender(*this);
     removeVoices([](const MixerVoice& voice) { return voice.finished(); });
 }
 
@@ -153,15 +163,20 @@ std::uint32_t mixVoice(MixerVoice& voice, const AudioMixer::Placement& p, float 
 
 }  // namespace
 
+template <bool kSeamed>
 void AudioMixer::mixChunk(std::int16_t* output, std::uint32_t frameCount, float cosAngle, float sinAngle) {
     // Each frame's sums add the voices in list order, as a frame-by-frame walk would; going voice
     // by voice keeps each voice's placement and state in registers for the whole run.
     std::fill_n(mix_.begin(), 2 * frameCount, 0.0f);
     std::uint32_t pingEnd = frameCount;
     for (MixerVoice& voice : voices) {
-        if (holds(voice) || voice.frameCount() == 0) continue;
-        const Placement p = placementOf(voice, cosAngle, sinAngle);
-        const float category = voice.isMusic() ? musicGain : sfxGain;
+        if (voice.frameCount() == 0) continue;
+        bool held = holds(voice);
+        if constexpr (kSeamed) held = renderSeam->holds(*this, voice, held);
+        if (held) continue;
+        Placement p = placementOf(voice, cosAngle, sinAngle);
+        float category = voice.isMusic() ? musicGain : sfxGain;
+        if constexpr (kSeamed) renderSeam->place(*this, voice, p, category);
         std::uint32_t tagEnd;
         if (p.headphone)
             tagEnd = mixVoice<Ears::Headphones>(voice, p, category, mix_.data(), frameCount);
@@ -185,39 +200,42 @@ void AudioMixer::mixChunk(std::int16_t* output, std::uint32_t frameCount, float 
     }
 }
 
-void AudioMixer::startExclusive(std::uint32_t slot, bool loop) {
+bool AudioMixer::startExclusive(std::uint32_t slot, bool loop) {
     const auto sound = slotSound(slot);
-    if (gameplayPaused || !sound) return;
+    if (gameplayPaused || !sound) return false;
     const bool alreadyLooping = std::any_of(voices.begin(), voices.end(), [&](const MixerVoice& v) {
         return v.exclusive && v.looping && v.sound == sound;
     });
-    if (loop && alreadyLooping) return;
+    if (loop && alreadyLooping) return true;
     removeVoices([](const MixerVoice& v) { return v.exclusive; });
     voices.push_back(MixerVoice{.sound = sound, .volume = kStartVolume, .looping = loop, .exclusive = true});
+    return true;
 }
 
-void AudioMixer::startTrackerTone(std::uint32_t slot, float volume) {
+bool AudioMixer::startTrackerTone(std::uint32_t slot, float volume) {
     const auto& sound = slot == kTrackerPingSlot ? trackerPing : trackerClick;
-    if (gameplayPaused || !sound || voices.size() >= kMaxVoices || trackerQuietFrames != 0) return;
+    if (gameplayPaused || !sound || voices.size() >= kMaxVoices || trackerQuietFrames != 0) return false;
     if (slot == kTrackerPingSlot) {
         // A ping never overlaps itself, and cuts off the sweep clicks.
         if (std::any_of(voices.begin(), voices.end(), [](const MixerVoice& v) { return v.trackerTag == kTrackerPingSlot; }))
-            return;
+            return false;
         removeVoices([](const MixerVoice& v) { return v.trackerTag == kTrackerClickSlot; });
     } else if (std::any_of(voices.begin(), voices.end(), [](const MixerVoice& v) { return v.trackerTag != 0; })) {
-        return;
+        return false;
     }
     voices.push_back(MixerVoice{.sound = sound, .volume = volume * kStartVolume, .trackerTag = slot});
+    return true;
 }
 
-void AudioMixer::startMenuSound(std::int32_t index) {
-    if (index != 0 && index != 1) return;
-    if (slots.size() < 2) return;
+bool AudioMixer::startMenuSound(std::int32_t index) {
+    if (index != 0 && index != 1) return false;
+    if (slots.size() < 2) return false;
     const auto sound = slots[static_cast<std::size_t>(index)];
-    if (!sound) return;
+    if (!sound) return false;
     // A new menu sound cuts the previous one off.
     removeVoices([](const MixerVoice& v) { return v.playsWhilePaused; });
     voices.push_back(MixerVoice{.sound = sound, .volume = kStartVolume, .playsWhilePaused = true});
+    return true;
 }
 
 }  // namespace morvath

@@ -28,6 +28,8 @@
 
 namespace morvath {
 
+class MixerRenderSeam;
+
 class AudioMixer {
 public:
     static constexpr std::uint32_t kOutputRate = 44100;
@@ -56,10 +58,11 @@ public:
     // and returns when stopped or when the device fails.
     static void outputThread(AudioMixer& mixer, std::promise<bool> started);
 
-    // Play rules that need the mutex held; each starts at most one voice.
-    void startExclusive(std::uint32_t slot, bool loop);
-    void startTrackerTone(std::uint32_t slot, float volume);
-    void startMenuSound(std::int32_t index);
+    // Play rules that need the mutex held; each starts at most one voice and answers whether the
+    // request succeeded (a looped exclusive sound that already plays counts as started).
+    bool startExclusive(std::uint32_t slot, bool loop);
+    bool startTrackerTone(std::uint32_t slot, float volume);
+    bool startMenuSound(std::int32_t index);
 
     // The sound in a slot; empty for an empty or out-of-range slot (mutex held).
     std::shared_ptr<const Sound> slotSound(std::uint32_t slot) const;
@@ -132,6 +135,8 @@ public:
     std::unique_ptr<plat::AudioDevice> device;
     // Where the output thread reports device failures; null: the run's session log.
     plat::SessionLog* errorLog = nullptr;
+    // Tests only (audio/mixer_render_seam.h): a fault planted in render. Null in the game.
+    MixerRenderSeam* renderSeam = nullptr;
 
 private:
     // Output frames mixed at a time: the mix of one run of frames is summed in `mix_`.
@@ -139,6 +144,7 @@ private:
 
     Placement placementOf(const MixerVoice& voice, float cosAngle, float sinAngle) const;
     bool holds(const MixerVoice& voice) const;
+    template <bool kSeamed>
     void mixChunk(std::int16_t* output, std::uint32_t frameCount, float cosAngle, float sinAngle);
 
     // Left and right sums of the chunk being mixed, frame by frame.

@@ -92,6 +92,12 @@ public:
     std::int32_t levelSoundCount() const;
     std::uint32_t auditCounter() const;
 
+    // Records two seconds of slot 13 played alone, centred and at full volume, as a 16-bit stereo
+    // WAV file at `path` (replaced); every other voice is dropped and gameplay unpaused first.
+    // Mixes on the calling thread, so only while the output is not started. Throws "Missing
+    // diagnostic sound" for an empty slot 13 and "Cannot write diagnostic WAV".
+    void writeDiagnosticWav(const std::filesystem::path& path);
+
     std::function<void(const ReplayCue&)> cueHook;
     std::unique_ptr<AudioMixer> mixer;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "fixtures/sound_builder.h"
 #include "fixtures/temp_root.h"
@@ -280,6 +281,47 @@ TEST(PlayRules, MenuSounds) {
     ASSERT_EQ(rig.voices().size(), 1u) << "the second cuts the first off";
     EXPECT_EQ(rig.voices()[0].sound, rig.mixer().slots[1]);
     EXPECT_FLOAT_EQ(rig.voices()[0].volume, 0.24f);
+}
+
+// The self-checks read the start rules' answers: true exactly when the request stands (a looped
+// exclusive sound that already plays counts), false when it was refused.
+TEST(PlayRules, TheStartRulesAnswerWhetherTheRequestStands) {
+    MixerRig rig;
+    AudioMixer& m = rig.mixer();
+    rig.fill(0, constantSound(1000, 44100));
+    rig.fill(5, constantSound(1000, 44100));
+    rig.fill(21, constantSound(1000, 441));
+    rig.fill(22, constantSound(1000, 882));
+    struct Case {
+        const char* name;
+        std::function<bool()> request;
+        bool started;
+        std::size_t voices;
+    } cases[] = {
+        {"an exclusive loop", [&] { return m.startExclusive(5, true); }, true, 1},
+        {"the same loop again: it goes on", [&] { return m.startExclusive(5, true); }, true, 1},
+        {"an empty slot", [&] { return m.startExclusive(7, false); }, false, 1},
+        {"a menu sound", [&] { return m.startMenuSound(0); }, true, 2},
+        {"menu sound 2", [&] { return m.startMenuSound(2); }, false, 2},
+        {"an empty menu slot", [&] { return m.startMenuSound(1); }, false, 2},
+        {"a sweep click", [&] { return m.startTrackerTone(21, 1.0f); }, true, 3},
+        {"a second click", [&] { return m.startTrackerTone(21, 1.0f); }, false, 3},
+        {"a ping cuts the click off", [&] { return m.startTrackerTone(22, 1.0f); }, true, 3},
+        {"a second ping", [&] { return m.startTrackerTone(22, 1.0f); }, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.request(), c.started);
+        EXPECT_EQ(rig.voices().size(), c.voices);
+    }
+    rig.voices().clear();
+    m.trackerQuietFrames = 1;
+    EXPECT_FALSE(m.startTrackerTone(22, 1.0f)) << "in the quiet interval";
+    m.trackerQuietFrames = 0;
+    m.gameplayPaused = true;
+    EXPECT_FALSE(m.startTrackerTone(21, 1.0f)) << "paused";
+    EXPECT_FALSE(m.startExclusive(5, false)) << "paused";
+    EXPECT_TRUE(m.startMenuSound(0)) << "menu sounds play over a pause";
 }
 
 TEST(PlayRules, AmbientEmittersKeepAtMostEightLoops) {
