@@ -69,8 +69,9 @@ public:
 class ProgressPlugin {
 public:
     virtual ~ProgressPlugin() = default;
-    // At start-up: the unlocked achievements from decompilation/user/achievements.txt.
-    virtual void loadAchievements(const std::filesystem::path& /*file*/) {}
+    // At start-up: the unlocked achievements from decompilation/user/achievements.txt. False when
+    // something is there that cannot be read (nothing is unlocked then, and nothing written to it).
+    virtual bool loadAchievements(const std::filesystem::path& /*file*/) { return true; }
     // After each fixed step: the achievement tallies, then the achievement toast's countdown.
     virtual void afterStep() {}
 };

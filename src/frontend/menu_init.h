@@ -19,7 +19,7 @@ inline constexpr const char* kMarrowfenPlaytestMarker = "decompilation/user/marr
 // An empty `userRoot` means the data root holds the user's files too. Throws the font, model,
 // logo bundle and still loaders' errors and "Original menu image is incomplete"; the menu's font,
 // models, pictures and settings are then as they were. A missing settings file keeps the
-// settings in memory. Plugs saveSettings into the menu's services unless one is there already.
+// settings in memory; so does one that cannot be read, which also sets settingsFileUnreadable. Plugs saveSettings into the menu's services unless one is there already.
 void initMenu(Menu& menu, const std::filesystem::path& dataRoot, const std::filesystem::path& userRoot);
 
 // The index of the monitor to use: the first whose id equals `monitorDevice` exactly, else the

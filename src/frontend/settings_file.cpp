@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -89,15 +87,21 @@ public:
     std::optional<std::string_view> next() {
         const std::size_t start = text_.find_first_not_of(kBlanks, at_);
         if (start == std::string_view::npos) return std::nullopt;
+        newLine_ = text_.substr(at_, start - at_).find('\n') != std::string_view::npos;
         const std::size_t end = std::min(text_.find_first_of(kBlanks, start), text_.size());
         at_ = end;
         return text_.substr(start, end - start);
     }
+    // Whether a line feed stood before the token last taken.
+    bool startedLine() const { return newLine_; }
+    // The token last taken is read again by the next call.
+    void putBack(std::string_view token) { at_ = static_cast<std::size_t>(token.data() - text_.data()); }
 
 private:
     static constexpr std::string_view kBlanks{" \t\n\v\f\r"};
     std::string_view text_;
     std::size_t at_ = 0;
+    bool newLine_ = false;
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -243,17 +247,21 @@ void readSettings(std::string_view text, MenuSettings& settings) {
             continue;
         }
         const std::optional<std::string_view> token = tokens.next();
-        const std::optional<std::uint32_t> value = token ? parseValue(*token) : std::nullopt;
-        if (!value) return;  // a damaged value ends the reading; what came before it stays
-        applyPair(*key, *value, settings);
+        if (!token) return;
+        const std::optional<std::uint32_t> value = parseValue(*token);
+        if (value) {
+            applyPair(*key, *value, settings);
+        } else if (tokens.startedLine()) {
+            tokens.putBack(*token);  // the key lost its value: the next line is a pair of its own
+        }
+        // A damaged pair costs that one setting only; every other setting in the file still counts.
     }
 }
 
-void loadSettings(MenuSettings& settings, const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    readSettings(text, settings);
+plat::FileReadStatus loadSettings(MenuSettings& settings, const std::filesystem::path& path) {
+    const plat::FileRead file = plat::readRegularFile(path, kSettingsFileLimit);
+    if (file.status == plat::FileReadStatus::read) readSettings(file.text, settings);
+    return file.status;
 }
 
 std::string settingsText(const MenuSettings& settings) {
@@ -278,6 +286,7 @@ std::string settingsText(const MenuSettings& settings) {
 }
 
 void saveSettings(const Menu& menu) {
+    if (menu.settingsFileUnreadable) return;
     const std::filesystem::path path = settingsPath(menu.userRoot);
     std::filesystem::create_directories(path.parent_path());
     if (!plat::replaceFile(path, settingsText(menu))) throw std::runtime_error("Cannot save menu settings");

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -12,6 +10,7 @@
 #include "original/image/image_layout.h"
 #include "original/player/carried_loot.h"
 #include "platform/system/append_file.h"
+#include "platform/system/read_file.h"
 
 namespace morvath {
 
@@ -99,14 +98,18 @@ std::vector<std::uint32_t> parseAchievementIds(std::string_view text) {
     return ids;
 }
 
-void loadAchievements(AchievementStore& store, const std::filesystem::path& path) {
+bool loadAchievements(AchievementStore& store, const std::filesystem::path& path) {
     store.path = path;
     store.unlocked = {};
     store.toastText.clear();
-    if (path.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::uint32_t id : parseAchievementIds(text)) store.unlocked[id] = true;
+    if (path.empty()) return true;
+    const plat::FileRead file = plat::readRegularFile(path, kProgressFileLimit);
+    if (file.status == plat::FileReadStatus::unreadable) {
+        store.path.clear();  // nothing may be written over a file that could not be read
+        return false;
+    }
+    for (const std::uint32_t id : parseAchievementIds(file.text)) store.unlocked[id] = true;
+    return true;
 }
 
 void unlockAchievement(AchievementStore& store, std::uint32_t id, const plat::FileWriter& writer) {

@@ -26,8 +26,10 @@ std::filesystem::path achievementsPath(const std::filesystem::path& userRoot);
 std::vector<std::uint32_t> parseAchievementIds(std::string_view text);
 
 // Remembers `path` (empty turns achievements off), locks every id, clears the toast text, then
-// unlocks the ids the file names; a missing or unreadable file names none.
-void loadAchievements(AchievementStore& store, const std::filesystem::path& path);
+// unlocks the ids the file names; a missing file names none. Something at `path` that cannot be
+// read (a folder, a pipe, a file past 64 KiB, a read error) names none and turns achievements off
+// for the session, so nothing is written over it: false then, true otherwise.
+bool loadAchievements(AchievementStore& store, const std::filesystem::path& path);
 
 // Unlocks `id` and shows its toast for 120 ticks, once its line is in the file; a file that
 // cannot be written leaves the id locked, so a later trigger tries again. Nothing with

@@ -15,7 +15,14 @@ namespace morvath {
 SceneModeServices::SceneModeServices(Scene& scene) : scene_(scene) {
     MenuServices& menu = scene.menu.services;
     if (!menu.readSurvivalHistory) {
-        menu.readSurvivalHistory = [](const Menu& m) { return readSurvivalHistory(survivalHistoryPath(m)); };
+        menu.readSurvivalHistory = [&scene](const Menu& m) {
+            std::optional<std::vector<SurvivalRun>> runs = readSurvivalHistoryFile(survivalHistoryPath(m));
+            if (runs) return std::move(*runs);
+            if (scene.sessionLine) {
+                scene.sessionLine(std::string(kSurvivalHistoryFile) + " could not be read; no runs are listed");
+            }
+            return std::vector<SurvivalRun>{};
+        };
     }
     if (!menu.loadLevelPack) {
         menu.loadLevelPack = [](const std::filesystem::path& folder, LevelPack& pack) {

@@ -1,8 +1,9 @@
 #include "modes/progress_fields.h"
 
-#include <fstream>
 #include <limits>
-#include <system_error>
+#include <utility>
+
+#include "platform/system/read_file.h"
 
 namespace morvath {
 
@@ -17,17 +18,9 @@ std::filesystem::path saveFolderBelow(const std::filesystem::path& userRoot) {
 }
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t limit) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(limit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return std::nullopt;
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got > limit) return std::nullopt;
-    text.resize(got);
-    return text;
+    plat::FileRead file = plat::readRegularFile(path, limit);
+    if (file.status != plat::FileReadStatus::read) return std::nullopt;
+    return std::move(file.text);
 }
 
 std::optional<std::string_view> ProgressFields::token() {

@@ -1,11 +1,10 @@
 #include "modes/survival_history.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "modes/progress_fields.h"
 #include "platform/system/append_file.h"
+#include "platform/system/read_file.h"
 #include "platform/system/utf8.h"
 #include "scene/survival_arenas.h"
 #include "world/assets/utf8_text.h"
@@ -92,10 +91,14 @@ std::vector<SurvivalRun> parseSurvivalHistory(std::string_view text) {
     return runs;
 }
 
+std::optional<std::vector<SurvivalRun>> readSurvivalHistoryFile(const std::filesystem::path& path) {
+    const plat::FileRead file = plat::readRegularFile(path, kSurvivalHistoryLimit);
+    if (file.status == plat::FileReadStatus::unreadable) return std::nullopt;
+    return parseSurvivalHistory(file.text);
+}
+
 std::vector<SurvivalRun> readSurvivalHistory(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parseSurvivalHistory(text);
+    return readSurvivalHistoryFile(path).value_or(std::vector<SurvivalRun>{});
 }
 
 bool appendSurvivalHistory(Scene& scene, std::wstring_view result, const plat::FileWriter& writer) {

@@ -9,6 +9,7 @@
 // A quoted text is a double quote, its characters with every double quote and backslash
 // preceded by a backslash, and a double quote. The file is UTF-8.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,7 +44,14 @@ std::optional<SurvivalRun> parseSurvivalHistoryLine(std::string_view line);
 // The runs of a whole file's text in file order; damaged lines are skipped.
 std::vector<SurvivalRun> parseSurvivalHistory(std::string_view text);
 
-// The runs of the file at `path`; a missing or unreadable file gives none.
+// The history is read whole; one line per run, so this holds well over 50,000 runs.
+inline constexpr std::size_t kSurvivalHistoryLimit = 8 * 1024 * 1024;
+
+// The runs of the file at `path`; a missing file gives none. Nothing when something is there that
+// cannot be read: a folder, a pipe, a file past kSurvivalHistoryLimit, a read error.
+std::optional<std::vector<SurvivalRun>> readSurvivalHistoryFile(const std::filesystem::path& path);
+
+// The same, with none for a file that cannot be read.
 std::vector<SurvivalRun> readSurvivalHistory(const std::filesystem::path& path);
 
 // Writes the current run's line, unless no run is active or its line is written already; the

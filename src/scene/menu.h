@@ -87,6 +87,9 @@ struct MenuServices {
 
 struct Menu : MenuSettings {
     AchievementStore achievements;
+    // settings.cfg was there at start-up but could not be read (a folder, a pipe, a huge file): the
+    // settings are the defaults, and the file is left as it is for the whole session.
+    bool settingsFileUnreadable = false;
 
     bool marrowfenPlaytest = false;         // the playtest marker exists: Extermination is offered
     std::uint32_t achievementBrowseId = 1;  // 1..101, shown on "achievements"

@@ -110,9 +110,13 @@ private:
 
 class RecordingProgress final : public ProgressPlugin {
 public:
-    void loadAchievements(const std::filesystem::path& file) override { achievementsFile = file; }
+    bool loadAchievements(const std::filesystem::path& file) override {
+        achievementsFile = file;
+        return readable;
+    }
     void afterStep() override { ++steps; }
     std::filesystem::path achievementsFile;
+    bool readable = true;  // what loadAchievements answers
     int steps = 0;
 };
 

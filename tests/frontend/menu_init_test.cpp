@@ -11,6 +11,7 @@
 #include "fixtures/game_data_installation.h"
 #include "fixtures/menu_logo_bundle.h"
 #include "fixtures/temp_root.h"
+#include "fixtures/unreadable_entry.h"
 #include "frontend/menu_init.h"
 #include "frontend/menu_pictures.h"
 #include "frontend/settings_file.h"
@@ -148,6 +149,32 @@ TEST(MenuInit, BindsTheRootsLoadsTheResourcesAndReadsTheSettings) {
     EXPECT_TRUE(own.marrowfenPlaytest);
     EXPECT_EQ(own.difficulty, 0u);
     EXPECT_TRUE(own.monitors.empty()) << "no display list to ask";
+}
+
+TEST(MenuInit, SettingsThatCannotBeReadStartTheMenuOnDefaultsAndAreNeverWrittenOver) {
+    fixtures::TempRoot data;
+    fixtures::writeGameData(data);
+    for (const fixtures::UnreadableEntry entry : fixtures::kUnreadableEntries) {
+        SCOPED_TRACE(fixtures::nameOf(entry));
+        fixtures::TempRoot user;
+        const std::filesystem::path path = settingsPath(user.path());
+        fixtures::placeUnreadable(path, entry);
+        // The playtest marker may be one of them too: nothing waits for a pipe, and only a
+        // regular file counts (its content is never read).
+        fixtures::placeUnreadable(user.path() / kMarrowfenPlaytestMarker, entry);
+        Menu menu;
+        initMenu(menu, data.path(), user.path());
+        EXPECT_TRUE(menu.settingsFileUnreadable);
+        EXPECT_EQ(static_cast<const MenuSettings&>(menu), MenuSettings{});
+        EXPECT_EQ(menu.marrowfenPlaytest, entry == fixtures::UnreadableEntry::hugeFile);
+        menu.fov = 100;
+        menu.services.saveSettings(menu);
+        EXPECT_TRUE(fixtures::stillUnreadable(path, entry));
+    }
+    fixtures::TempRoot user;
+    Menu menu;
+    initMenu(menu, data.path(), user.path());
+    EXPECT_FALSE(menu.settingsFileUnreadable) << "no file at all is no fault";
 }
 
 TEST(MenuInit, AMissingResourceFailsWithItsLoadersErrorAndChangesNoResource) {

@@ -12,6 +12,7 @@
 #include "fixtures/file_contents.h"
 #include "fixtures/read_only_folder.h"
 #include "fixtures/temp_root.h"
+#include "fixtures/unreadable_entry.h"
 #include "frontend/settings_file.h"
 
 namespace morvath {
@@ -144,11 +145,15 @@ TEST(SettingsFile, EachKeyIsClampedOrIgnoredByItsOwnRule) {
         {"monitorDevice DELL%20U2415#0", [](MenuSettings& s) { s.monitorDevice = "DELL U2415#0"; }},
         {"monitorDevice 100%zz", [](MenuSettings& s) { s.monitorDevice = "100%zz"; }},
         {"fov 90 monitorDevice", [](MenuSettings& s) { s.fov = 90; }},
-        {"music 10 sfx abc difficulty 0", [](MenuSettings& s) { s.music = 10; }},
-        {"music 10 sfx -5 difficulty 0", [](MenuSettings& s) { s.music = 10; }},
-        {"music 10 sfx 12abc difficulty 0", [](MenuSettings& s) { s.music = 10; }},
-        {"music 10 sfx 4294967296 difficulty 0", [](MenuSettings& s) { s.music = 10; }},
+        // A value that is no number costs its own pair only.
+        {"music 10 sfx abc difficulty 0", [](MenuSettings& s) { s.music = 10, s.difficulty = 0; }},
+        {"music 10 sfx -5 difficulty 0", [](MenuSettings& s) { s.music = 10, s.difficulty = 0; }},
+        {"music 10 sfx 12abc difficulty 0", [](MenuSettings& s) { s.music = 10, s.difficulty = 0; }},
+        {"music 10 sfx 4294967296 difficulty 0", [](MenuSettings& s) { s.music = 10, s.difficulty = 0; }},
         {"music 10 sfx", [](MenuSettings& s) { s.music = 10; }},
+        // A key that lost its value: the next line is still a pair of its own.
+        {"music 10\nsfx\ndifficulty 0\nfov 90", [](MenuSettings& s) { s.music = 10, s.difficulty = 0, s.fov = 90; }},
+        {"sfx\r\n\r\nfov 90", [](MenuSettings& s) { s.fov = 90; }},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readOntoDefaults(c.text), defaultsWith(c.expected)) << c.text;
@@ -217,25 +222,32 @@ TEST(SettingsFile, LineEndsBlanksAndUnknownKeysReadLikeACleanFile) {
     }
 }
 
-TEST(SettingsFile, ADamagedValueKeepsEveryPairBeforeIt) {
+TEST(SettingsFile, ADamagedValueCostsOnlyItsOwnSetting) {
     const MenuSettings written = unusualSettings();
     std::vector<std::string> lines;
     std::istringstream in(settingsText(written));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 45u);
 
-    for (std::size_t damaged = 0; damaged < lines.size(); ++damaged) {
-        SCOPED_TRACE(lines[damaged]);
-        std::string before, file;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            std::string line = lines[i];
-            if (i == damaged) line = line.substr(0, line.find(' ')) + " 1x";
-            if (i < damaged) before += line + "\n";
-            file += line + "\n";
+    // A value with a letter, a value lost altogether, a byte of another encoding.
+    const std::string damages[] = {" 1x", " ", " \xFF"};
+    for (const std::string& damage : damages) {
+        for (std::size_t damaged = 0; damaged < lines.size(); ++damaged) {
+            SCOPED_TRACE(lines[damaged] + " as" + damage);
+            std::string others, file;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (i == damaged) {
+                    file += lines[i].substr(0, lines[i].find(' ')) + damage + "\n";
+                    continue;
+                }
+                others += lines[i] + "\n";
+                file += lines[i] + "\n";
+            }
+            MenuSettings expected = readOntoDefaults(others);
+            // The device id is a token, not a number.
+            if (lines[damaged].starts_with("monitorDevice") && damage != " ") expected.monitorDevice = damage.substr(1);
+            EXPECT_EQ(readOntoDefaults(file), expected);
         }
-        MenuSettings expected = readOntoDefaults(before);
-        if (lines[damaged].starts_with("monitorDevice")) expected.monitorDevice = "1x";  // a token, not a number
-        EXPECT_EQ(readOntoDefaults(file), expected);
     }
 }
 
@@ -317,6 +329,43 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(fileText(old), "fov 99\nsfx 12\n");
     EXPECT_EQ(folderEntries(old.parent_path()), std::vector<std::string>{"settings.cfg"}) << "no temporary file";
     EXPECT_EQ(menu.fov, 104u) << "the settings in memory stay";
+}
+
+TEST(SettingsFile, OnlyARegularFileWithinTheCapIsRead) {
+    fixtures::TempRoot root;
+    const std::filesystem::path path = settingsPath(root.path());
+    MenuSettings settings;
+    EXPECT_EQ(loadSettings(settings, path), plat::FileReadStatus::missing);
+    for (const fixtures::UnreadableEntry entry : fixtures::kUnreadableEntries) {
+        SCOPED_TRACE(fixtures::nameOf(entry));
+        fixtures::TempRoot other;
+        fixtures::placeUnreadable(settingsPath(other.path()), entry);
+        EXPECT_EQ(loadSettings(settings, settingsPath(other.path())), plat::FileReadStatus::unreadable);
+        EXPECT_EQ(settings, MenuSettings{});
+    }
+    // A file just past the cap, even one whose first line is good, is not read at all.
+    const std::string padded = "fov 90\n" + std::string(kSettingsFileLimit, ' ');
+    root.writeText("decompilation/user/settings.cfg", padded);
+    EXPECT_EQ(loadSettings(settings, path), plat::FileReadStatus::unreadable);
+    EXPECT_EQ(settings.fov, MenuSettings{}.fov);
+    root.writeText("decompilation/user/settings.cfg", padded.substr(0, kSettingsFileLimit));
+    EXPECT_EQ(loadSettings(settings, path), plat::FileReadStatus::read);
+    EXPECT_EQ(settings.fov, 90u);
+}
+
+TEST(SettingsFile, AFileThatCouldNotBeReadIsNeverWrittenOver) {
+    for (const fixtures::UnreadableEntry entry : fixtures::kUnreadableEntries) {
+        SCOPED_TRACE(fixtures::nameOf(entry));
+        fixtures::TempRoot root;
+        Menu menu;
+        menu.userRoot = root.path();
+        fixtures::placeUnreadable(settingsPath(root.path()), entry);
+        menu.settingsFileUnreadable = true;
+        menu.fov = 104;
+        saveSettings(menu);
+        EXPECT_TRUE(fixtures::stillUnreadable(settingsPath(root.path()), entry));
+        EXPECT_EQ(folderEntries(settingsPath(root.path()).parent_path()), std::vector<std::string>{"settings.cfg"});
+    }
 }
 
 TEST(SettingsFile, AUserRootThatIsAFileFailsWithTheFileSystemsError) {

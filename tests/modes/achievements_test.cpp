@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/failing_writers.h"
 #include "fixtures/file_contents.h"
 #include "fixtures/read_only_folder.h"
 #include "fixtures/temp_root.h"
+#include "fixtures/unreadable_entry.h"
 #include "modes/achievements.h"
 #include "original/image/image_layout.h"
 #include "original/player/carried_loot.h"
@@ -101,6 +103,33 @@ TEST(Achievements, AnUnwritableFolderKeepsTheIdLocked) {
     unlockAchievement(t.store, 1);
     EXPECT_FALSE(t.store.isUnlocked(1));
     EXPECT_EQ(t.store.toastCountdown, 0u);
+}
+
+TEST(Achievements, AFileThatCannotBeReadUnlocksNothingAndIsNeverWrittenOver) {
+    for (const fixtures::UnreadableEntry entry : fixtures::kUnreadableEntries) {
+        SCOPED_TRACE(fixtures::nameOf(entry));
+        fixtures::TempRoot root;
+        const std::filesystem::path path = achievementsPath(root.path());
+        fixtures::placeUnreadable(path, entry);
+        AchievementStore store;
+        store.unlocked[9] = true;
+        EXPECT_FALSE(loadAchievements(store, path));
+        EXPECT_TRUE(unlockedIds(store).empty());
+        unlockAchievement(store, 52);
+        EXPECT_FALSE(store.isUnlocked(52));
+        EXPECT_TRUE(store.toastText.empty());
+        EXPECT_TRUE(fixtures::stillUnreadable(path, entry));
+    }
+    StoreUnderTest t;
+    EXPECT_TRUE(loadAchievements(t.store, t.store.path)) << "a missing file is no fault";
+}
+
+TEST(Achievements, AnUnlockOnTheDiskIsNotWrittenAgainWhenClosingTheFileFails) {
+    StoreUnderTest t;
+    unlockAchievement(t.store, 52, fixtures::closeFailsAfterWriting());
+    EXPECT_TRUE(t.store.isUnlocked(52));
+    unlockAchievement(t.store, 52);
+    EXPECT_EQ(t.file(), "52\n");
 }
 
 TEST(Achievements, TheTableHolds101AchievementsWorth1500Points) {

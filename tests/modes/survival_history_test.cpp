@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/failing_writers.h"
 #include "fixtures/file_contents.h"
+#include "fixtures/unreadable_entry.h"
 #include "modes/survival_history.h"
 #include "survival_scene.h"
 
@@ -143,6 +145,36 @@ TEST(SurvivalHistory, AppendingWritesOneLineARunAndOnlyWhenTheLineIsWhole) {
 
     EXPECT_TRUE(readSurvivalHistory(s.root.path() / "missing.txt").empty());
     EXPECT_EQ(survivalHistoryPath(scene.menu), s.root.path() / "survival_history.txt");
+}
+
+TEST(SurvivalHistory, ARunOnTheDiskIsRecordedOnceWhenClosingTheFileFails) {
+    SurvivalScene s;
+    Scene& scene = s.scene;
+    scene.survival.pack.name = L"Colony Hive";
+    scene.survival.runActive = true;
+    EXPECT_TRUE(appendSurvivalHistory(scene, L"Quit", fixtures::closeFailsAfterWriting()));
+    EXPECT_TRUE(appendSurvivalHistory(scene, L"Quit"));
+    EXPECT_EQ(fileText(s.historyFile()), "\"Colony Hive\" 0 0 0 0 0 0 0 0 \"Quit\"\n");
+}
+
+TEST(SurvivalHistory, AHistoryThatCannotBeReadListsNoRunsAndTakesNoLineItCannotHold) {
+    for (const fixtures::UnreadableEntry entry : fixtures::kUnreadableEntries) {
+        SCOPED_TRACE(fixtures::nameOf(entry));
+        SurvivalScene s;
+        std::vector<std::string> lines;
+        s.scene.sessionLine = [&](std::string_view line) { lines.emplace_back(line); };
+        fixtures::placeUnreadable(s.historyFile(), entry);
+        EXPECT_FALSE(readSurvivalHistoryFile(s.historyFile()));
+        EXPECT_TRUE(readSurvivalHistory(s.historyFile()).empty());
+        // The menu's list, through the game modes' reader: empty, and one line in the log.
+        ASSERT_TRUE(s.scene.menu.services.readSurvivalHistory);
+        EXPECT_TRUE(s.scene.menu.services.readSurvivalHistory(s.scene.menu).empty());
+        EXPECT_EQ(lines, std::vector<std::string>{"survival_history.txt could not be read; no runs are listed"});
+        if (entry == fixtures::UnreadableEntry::hugeFile) continue;  // a line added at its end harms none
+        s.scene.survival.runActive = true;
+        EXPECT_FALSE(appendSurvivalHistory(s.scene, L"Quit"));
+        EXPECT_TRUE(fixtures::stillUnreadable(s.historyFile(), entry));
+    }
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 namespace morvath::app {
 
-void ModeProgress::loadAchievements(const std::filesystem::path& file) {
-    morvath::loadAchievements(scene_.menu.achievements, file);
+bool ModeProgress::loadAchievements(const std::filesystem::path& file) {
+    return morvath::loadAchievements(scene_.menu.achievements, file);
 }
 
 void ModeProgress::afterStep() { stepAchievements(scene_); }

@@ -14,7 +14,7 @@ namespace morvath::app {
 class ModeProgress final : public ProgressPlugin {
 public:
     explicit ModeProgress(Scene& scene) : scene_(scene) {}
-    void loadAchievements(const std::filesystem::path& file) override;
+    bool loadAchievements(const std::filesystem::path& file) override;
     void afterStep() override;
 
 private:

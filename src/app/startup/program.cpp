@@ -95,8 +95,13 @@ std::optional<int> Program::start() {
     menu.services.enumerateMonitors = [&displays] { return enumerateMonitors(displays); };
     menu.services.saveSlots = &progressSlotReader();
     initMenu(menu, root, {});
+    if (menu.settingsFileUnreadable) {
+        log.logSessionLine("settings.cfg could not be read; playing with the default settings and leaving the file as it is");
+    }
     scene_.replayRecording = true;
-    progress().loadAchievements(root / "decompilation" / "user" / "achievements.txt");
+    if (!progress().loadAchievements(root / "decompilation" / "user" / "achievements.txt")) {
+        log.logSessionLine("achievements.txt could not be read; no achievement counts as unlocked and the file is left as it is");
+    }
     selfCheckRunning_ = false;
     openMain(menu, false);
     scene_.mission.briefShowing = 1;

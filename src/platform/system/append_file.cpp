@@ -44,17 +44,24 @@ void AppendFile::close() noexcept {
 }
 
 bool appendRecord(const std::filesystem::path& path, std::string_view record, const FileWriter& writer) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Without waiting on a pipe; only a regular file takes records.
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     struct stat info{};
     char last = '\n';
-    if (::fstat(fd, &info) != 0 || (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)) {
         ::close(fd);
         return false;
     }
     std::string bytes = last == '\n' ? "" : "\n";
     bytes += record;
-    if (writer(fd, bytes)) return ::close(fd) == 0;
+    if (writer(fd, bytes)) {
+        // The record is written and flushed: it is on the disk, whatever close reports. Saying
+        // otherwise would make the caller append it a second time.
+        ::close(fd);
+        return true;
+    }
     // Best effort: a disk that refused the write may refuse this too; the reader then skips the
     // damaged line.
     if (::ftruncate(fd, info.st_size) == 0) ::fdatasync(fd);

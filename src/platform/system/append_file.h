@@ -41,7 +41,9 @@ private:
 // when `writer` fails part-way, the file is cut back to its old length, so no half record is
 // left to be misread later. When the file's last byte is not a line feed (a record from an older
 // writer cut short), a line feed goes first, so the damage stays on its own line. `record`
-// should end with a line feed. False when nothing was added.
+// should end with a line feed. Only a regular file takes records (a folder or a pipe at `path` is
+// refused). True exactly when the record is on the disk: written and flushed, even when closing
+// the file fails afterwards; false when nothing was added.
 bool appendRecord(const std::filesystem::path& path, std::string_view record,
                   const FileWriter& writer = writeAndFlushAll);
 

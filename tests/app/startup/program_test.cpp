@@ -8,7 +8,9 @@
 #include "fixtures/file_contents.h"
 #include "modes/level_password.h"
 #include "app/program_rig.h"
+#include "app/startup/mode_progress.h"
 #include "fixtures/gpu_shader_files.h"
+#include "fixtures/unreadable_entry.h"
 
 namespace morvath::app {
 namespace {
@@ -270,6 +272,59 @@ TEST(ProgramStart, MissingSoundOrPadsLeaveTheGameRunningWithAMessage) {
         EXPECT_EQ(rig.scene.banner.text, L"Controller input could not start; keyboard/mouse are available");
         EXPECT_EQ(rig.scene.banner.countdown, 180u);
     }
+}
+
+TEST(ProgramStart, PlayerFilesThatCannotBeReadStartTheGameOnDefaultsAndStayAsTheyWere) {
+    for (const fixtures::UnreadableEntry entry : fixtures::kUnreadableEntries) {
+        SCOPED_TRACE(fixtures::nameOf(entry));
+        ProgramRig rig;
+        ModeProgress progress(rig.scene);
+        rig.progressPlugin = &progress;
+        const std::filesystem::path user = rig.root.path() / "decompilation" / "user";
+        fixtures::placeUnreadable(user / "settings.cfg", entry);
+        fixtures::placeUnreadable(user / "achievements.txt", entry);
+        rig.window.failExclusive = true;  // the display falls back and saves the settings
+        Program& program = rig.program();
+        ASSERT_FALSE(program.start());
+        EXPECT_EQ(static_cast<const MenuSettings&>(rig.scene.menu), MenuSettings{});
+        EXPECT_FALSE(rig.scene.menu.achievements.isUnlocked(1));
+        const std::vector<std::string> lines = logLines(rig);
+        for (const char* line :
+             {"settings.cfg could not be read; playing with the default settings and leaving the file as it is",
+              "achievements.txt could not be read; no achievement counts as unlocked and the file is left as it is"}) {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+        }
+        rig.scene.menu.fov = 100;
+        rig.scene.menu.services.saveSettings(rig.scene.menu);
+        EXPECT_TRUE(fixtures::stillUnreadable(user / "settings.cfg", entry));
+        EXPECT_TRUE(fixtures::stillUnreadable(user / "achievements.txt", entry));
+    }
+}
+
+TEST(ProgramStart, OneDamagedSettingCostsOnlyThatSettingWhenTheDisplayFallsBackAtStartUp) {
+    ProgramRig rig;
+    MenuSettings chosen;
+    chosen.sfx = 35;
+    chosen.display_mode = 2;
+    chosen.fov = 104;
+    chosen.padBindings[3] = 25;
+    chosen.keyBindings[KeyAction::Objectives] = 71;
+    std::string text = settingsText(chosen);
+    const std::size_t sfx = text.find("sfx 35");
+    ASSERT_NE(sfx, std::string::npos);
+    text.replace(sfx, 6, "sfx 3S");  // a letter S for the five
+    rig.root.writeText("decompilation/user/settings.cfg", text);
+    rig.window.failExclusive = true;
+    ASSERT_FALSE(rig.program().start());
+
+    // Exclusive fullscreen was refused: borderless is saved at once, over every setting that was read.
+    MenuSettings expected = chosen;
+    expected.sfx = MenuSettings{}.sfx;
+    expected.display_mode = 1;
+    EXPECT_EQ(static_cast<const MenuSettings&>(rig.scene.menu), expected);
+    MenuSettings saved;
+    loadSettings(saved, settingsPath(rig.root.path()));
+    EXPECT_EQ(saved, expected);
 }
 
 TEST(ProgramStart, ASelfCheckRunsAfterTheLevelLoadsAndEndsTheRun) {

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <string>
 
+#include "fixtures/failing_writers.h"
 #include "fixtures/file_contents.h"
 #include "fixtures/read_only_folder.h"
 #include "fixtures/temp_root.h"
+#include "fixtures/unreadable_entry.h"
 #include "platform/system/append_file.h"
 
 namespace morvath::plat {
@@ -50,6 +52,24 @@ TEST(AppendRecord, AWriterThatStopsPartWayLeavesTheFileAsItWas) {
     }
     EXPECT_TRUE(appendRecord(path, record));
     EXPECT_EQ(fileText(path), before + record);
+}
+
+TEST(AppendRecord, ARecordOnTheDiskCountsAsAddedEvenWhenClosingFails) {
+    fixtures::TempRoot root;
+    const std::filesystem::path path = root.writeText("achievements.txt", "5\n");
+    EXPECT_TRUE(appendRecord(path, "7\n", fixtures::closeFailsAfterWriting()));
+    EXPECT_EQ(fileText(path), "5\n7\n") << "reported as on the disk, so no caller appends it twice";
+}
+
+TEST(AppendRecord, OnlyARegularFileTakesRecords) {
+    for (const fixtures::UnreadableEntry entry : {fixtures::UnreadableEntry::folder, fixtures::UnreadableEntry::pipe}) {
+        SCOPED_TRACE(fixtures::nameOf(entry));
+        fixtures::TempRoot root;
+        const std::filesystem::path path = root.path() / "records.txt";
+        fixtures::placeUnreadable(path, entry);
+        EXPECT_FALSE(appendRecord(path, "1\n"));
+        EXPECT_TRUE(fixtures::stillUnreadable(path, entry));
+    }
 }
 
 TEST(AppendRecord, AFileThatCannotBeOpenedIsNoRecord) {
