@@ -27,6 +27,8 @@ public:
     Step takeRecord(RecordOpener& opener, ChannelFrame& message);
 
     std::size_t buffered() const { return bytes_.size(); }
+    // What arrived and was not taken yet.
+    std::span<const std::uint8_t> unread() const { return bytes_.view(); }
 
 private:
     ByteQueue bytes_;

@@ -10,6 +10,10 @@
 //                  joiner -> host  joiner proof (32)
 //                  host -> joiner  host proof (32)
 // then sealed records both ways (see RecordSealer).
+//
+// A host with no room for another handshake (strangers crowd its port) answers a new connection
+// with the four bytes "MCTB" instead of its key, then closes it; the joiner tells its player the
+// host is busy. No key is four bytes long, so the two answers cannot be confused.
 
 #include <array>
 #include <cstddef>
@@ -27,6 +31,7 @@ inline constexpr std::size_t kJoinerHelloSize = 36;
 inline constexpr std::size_t kPublicKeySize = 32;
 inline constexpr std::size_t kProofSize = 32;
 inline constexpr std::size_t kKeySize = 32;
+inline constexpr std::array<std::uint8_t, 4> kHostBusyNotice = {'M', 'C', 'T', 'B'};
 
 using Proof = std::array<std::uint8_t, kProofSize>;
 using SessionKey = Secret<kKeySize>;

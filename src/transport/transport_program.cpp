@@ -12,6 +12,7 @@
 #include "platform/net/readiness.h"
 #include "platform/net/tcp.h"
 #include "transport/channel_frame.h"
+#include "transport/handshake_admission.h"
 #include "transport/invitation.h"
 #include "transport/peer_reader.h"
 #include "transport/secure_link.h"
@@ -32,6 +33,7 @@ constexpr std::string_view kTextRefused = "Cannot reach the host: nothing is lis
 constexpr std::string_view kTextNoAnswer = "Cannot reach the host: no answer from that address";
 constexpr std::string_view kTextConnectFailed = "Cannot reach the host";
 constexpr std::string_view kTextHostRejected = "The host refused the connection; check the invitation code";
+constexpr std::string_view kTextHostBusy = "The host is busy with other connections; try joining again in a moment";
 constexpr std::string_view kTextHostUnproven = "The host could not prove it holds this invitation; connection refused";
 constexpr std::string_view kTextHandshakeTimeout = "The host did not complete the secure handshake";
 constexpr std::string_view kTextWrongInvitation = "Refused a connection with a wrong invitation code; still waiting";
@@ -41,9 +43,8 @@ constexpr std::string_view kTextTeammateLost = "Teammate disconnected";
 constexpr std::string_view kTextHostConnected = "Teammate connected securely";
 constexpr std::string_view kTextJoinConnected = "Connected securely to the host";
 
-constexpr std::uint64_t kHandshakeMs = 10000;    // a connection must authenticate within this
-constexpr std::size_t kMaxPendingJoiners = 4;    // handshakes a host runs at once
 constexpr std::size_t kHandshakeBytes = kJoinerHelloSize + kProofSize;
+constexpr std::size_t kDrainBytes = 4096;  // read from a connection turned away, so its close is clean
 constexpr std::size_t kReadChunk = 256 * 1024;
 constexpr std::size_t kReadPerPass = 1024 * 1024;
 constexpr std::size_t kBacklogLimit = 8 * 1024 * 1024;  // stop reading one side while the other is this far behind
@@ -104,11 +105,11 @@ public:
 private:
     struct Pending {
         std::unique_ptr<plat::ByteStream> stream;
+        HandshakeEntry entry;
         PeerReader reader;
         HostHandshake handshake;
         ByteQueue outbox;
-        std::uint64_t deadline = 0;
-        bool answered = false;
+        bool closed = false;  // the other end went away; dropped on the next pass
     };
 
     // --- the game's side ---
@@ -194,13 +195,45 @@ private:
     }
     void acceptJoiners() {
         if (!listener_) return;
-        while (std::unique_ptr<plat::ByteStream> stream = listener_->accept()) {
-            // A real teammate answers within one round trip, so strangers who only hold a
-            // connection open are the ones to go when the slots are full.
-            if (pending_.size() >= kMaxPendingJoiners) pending_.erase(pending_.begin());
-            pending_.push_back(
-                std::make_unique<Pending>(Pending {std::move(stream), {}, HostHandshake(*invitation_), {}, clock_.tickMs() + kHandshakeMs}));
+        std::uint32_t address = 0;
+        while (std::unique_ptr<plat::ByteStream> stream = listener_->accept(&address)) admit(std::move(stream), address);
+    }
+
+    void admit(std::unique_ptr<plat::ByteStream> stream, std::uint32_t address) {
+        for (;;) {
+            std::vector<HandshakeEntry> entries;
+            for (const auto& joiner : pending_) entries.push_back(joiner->entry);
+            const Admission admission = admitHandshake(entries, address);
+            if (admission.verdict == Admission::Verdict::refuse) return turnAway(*stream);
+            if (admission.verdict == Admission::Verdict::admitAfterEvicting) {
+                Pending& oldest = *pending_[admission.evict];
+                // It may have spoken since the last pass: then it stays, and the choice is made again.
+                if (hear(oldest)) continue;
+                if (!oldest.closed) turnAway(*oldest.stream);
+                pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(admission.evict));
+            }
+            pending_.push_back(std::make_unique<Pending>(Pending{
+                std::move(stream), HandshakeEntry{address, clock_.tickMs()}, {}, HostHandshake(*invitation_), {}}));
+            // A teammate's hello comes with its connection: heard at once, it is safe from newcomers.
+            hear(*pending_.back());
+            return;
         }
+    }
+
+    // Reads what the joiner sent so far; whether it has said anything (a closed one has not).
+    bool hear(Pending& joiner) {
+        if (!joiner.closed && fill(*joiner.stream, joiner.reader, kHandshakeBytes) == Io::closed) joiner.closed = true;
+        joiner.entry.heard = joiner.entry.heard || joiner.reader.buffered() > 0;
+        return joiner.entry.heard && !joiner.closed;
+    }
+
+    // Tells a connection there is no room for it, and closes it. What it sent is read first, so
+    // the system closes it cleanly and the notice is not lost to a reset.
+    static void turnAway(plat::ByteStream& stream) {
+        std::uint8_t scratch[kDrainBytes];
+        for (int i = 0; i < 4 && stream.receive(scratch).status == plat::StreamStatus::ok; ++i) {
+        }
+        stream.send(kHostBusyNotice);
     }
 
     void servicePending() {
@@ -218,17 +251,20 @@ private:
     enum class Verdict { waiting, dropped, accepted };
 
     Verdict advance(Pending& joiner, std::uint64_t now) {
-        if (now > joiner.deadline) return Verdict::dropped;
-        if (fill(*joiner.stream, joiner.reader, kHandshakeBytes) == Io::closed) return Verdict::dropped;
+        hear(joiner);
+        if (joiner.closed) return Verdict::dropped;
         std::span<const std::uint8_t> block;
-        if (!joiner.answered) {
+        if (!joiner.entry.helloTaken) {
             const PeerReader::Step step = joiner.reader.takeBlock(kJoinerHelloSize, block);
-            if (step == PeerReader::Step::needMore) return Verdict::waiting;
+            if (step == PeerReader::Step::needMore) {
+                return handshakeOverdue(joiner.entry, now) ? Verdict::dropped : Verdict::waiting;
+            }
             const auto key = joiner.handshake.answer(block.first<kJoinerHelloSize>());
             if (!key) return Verdict::dropped;
-            joiner.answered = true;
+            joiner.entry.helloTaken = true;
             joiner.outbox.append(*key);
         }
+        if (handshakeOverdue(joiner.entry, now)) return Verdict::dropped;
         if (flush(*joiner.stream, joiner.outbox) == Io::closed) return Verdict::dropped;
         if (joiner.reader.takeBlock(kProofSize, block) == PeerReader::Step::needMore) return Verdict::waiting;
         std::optional<HostHandshake::Accepted> accepted = joiner.handshake.verifyJoiner(block.first<kProofSize>());
@@ -311,7 +347,11 @@ private:
                 appendFrame(message.kind, message.payload);
             }
         }
-        if (received == Io::closed) return fail(opener_ ? kTextTeammateLost : kTextHostRejected);
+        if (received == Io::closed) {
+            if (opener_) return fail(kTextTeammateLost);
+            const bool busy = !proofSent_ && std::ranges::equal(peerReader_.unread(), kHostBusyNotice);
+            return fail(busy ? kTextHostBusy : kTextHostRejected);
+        }
         if (flush(*peer_, toPeer_) == Io::closed) return fail(kTextTeammateLost);
     }
 

@@ -16,6 +16,9 @@ namespace morvath::plat {
 
 namespace {
 
+// Connections the system completes before the program accepts them.
+constexpr int kListenQueue = 512;
+
 void quickSends(int fd) {
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -26,10 +29,13 @@ public:
     HostTcpListener(int fd, std::uint16_t port) : fd_(fd), port_(port) {}
     ~HostTcpListener() override { ::close(fd_); }
 
-    std::unique_ptr<ByteStream> accept() override {
-        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    std::unique_ptr<ByteStream> accept(std::uint32_t* peerIpv4) override {
+        sockaddr_in peer {};
+        socklen_t size = sizeof peer;
+        const int client = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client < 0) return nullptr;
         quickSends(client);
+        if (peerIpv4) *peerIpv4 = peer.sin_family == AF_INET ? ntohl(peer.sin_addr.s_addr) : 0;
         return std::make_unique<SocketStream>(client);
     }
     std::uint16_t port() const override { return port_; }
@@ -72,7 +78,7 @@ std::unique_ptr<TcpListener> listenTcp(std::uint16_t port, TcpFault& fault) {
         return nullptr;
     }
     socklen_t size = sizeof address;
-    if (::listen(fd, 8) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (::listen(fd, kListenQueue) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         fault = errno == EADDRINUSE ? TcpFault::portInUse : TcpFault::failed;
         ::close(fd);
         return nullptr;
@@ -80,18 +86,26 @@ std::unique_ptr<TcpListener> listenTcp(std::uint16_t port, TcpFault& fault) {
     return std::make_unique<HostTcpListener>(fd, ntohs(address.sin_port));
 }
 
-std::unique_ptr<ByteStream> connectTcp(std::string_view ipv4, std::uint16_t port, int timeoutMs, TcpFault& fault) {
+std::unique_ptr<ByteStream> connectTcp(std::string_view ipv4, std::uint16_t port, int timeoutMs, TcpFault& fault,
+                                       std::string_view fromIpv4) {
     fault = TcpFault::none;
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    if (!parseIpv4(ipv4, address.sin_addr)) {
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    if (!parseIpv4(ipv4, address.sin_addr) || (!fromIpv4.empty() && !parseIpv4(fromIpv4, local.sin_addr))) {
         fault = TcpFault::invalidAddress;
         return nullptr;
     }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         fault = TcpFault::failed;
+        return nullptr;
+    }
+    if (!fromIpv4.empty() && ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        fault = TcpFault::failed;
+        ::close(fd);
         return nullptr;
     }
     int error = 0;

@@ -7,9 +7,13 @@
 #include <thread>
 
 #include "core/little_endian.h"
+#include "loopback_conditions.h"
 #include "platform/net/readiness.h"
 #include "session_harness.h"
 #include "transport/byte_queue.h"
+#include "transport/handshake_admission.h"
+#include "transport/invitation.h"
+#include "transport/secure_link.h"
 
 namespace morvath::coop {
 namespace {
@@ -23,6 +27,24 @@ std::vector<std::uint8_t> patterned(std::size_t size, std::uint32_t seed) {
     std::vector<std::uint8_t> out(size);
     for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(i * 13 + seed * 17 + (i >> 16));
     return out;
+}
+
+// What the stream brings until it closes, `limit` bytes have come, or `ms` milliseconds passed.
+std::vector<std::uint8_t> receiveSome(plat::ByteStream& stream, std::size_t limit, int ms) {
+    std::vector<std::uint8_t> got;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (got.size() < limit && Clock::now() < deadline) {
+        std::uint8_t chunk[256];
+        const plat::StreamResult r = stream.receive({chunk, std::min(sizeof chunk, limit - got.size())});
+        if (r.status == plat::StreamStatus::ok) {
+            got.insert(got.end(), chunk, chunk + r.bytes);
+            continue;
+        }
+        if (r.status != plat::StreamStatus::wouldBlock) break;
+        plat::ReadinessWatch watch {stream.readinessHandle(), true, false};
+        plat::waitForReadiness({&watch, 1}, 10);
+    }
+    return got;
 }
 
 class CoopTransportProgram : public ::testing::Test {
@@ -110,6 +132,88 @@ TEST_F(CoopTransportProgram, StrangersOnTheHostPortDoNotKeepTheTeammateOut) {
         pumpUntil({host.get()}, [] { return false; }, 20);
     }
     ASSERT_TRUE(joinAndConnect(*host, *guest, port)) << coopStatusText(*host) << " / " << coopStatusText(*guest);
+}
+
+TEST_F(CoopTransportProgram, ATeammateFiftyMillisecondsAwayJoinsThroughAFloodOfIdleConnections) {
+    port = freePort();
+    ASSERT_TRUE(hostWithInvitation(*host, port));
+    IdleFlood flood(port, 1000);
+    // The flood is in full swing before the teammate sets out.
+    ASSERT_TRUE(pumpUntil({host.get()}, [&] { return flood.opened() >= 300; }, 10000)) << flood.opened();
+    const int before = flood.opened();
+    DelayedPath path(port, std::chrono::milliseconds(50));
+    ASSERT_TRUE(joinAndConnect(*host, *guest, path.port())) << coopStatusText(*host) << " / " << coopStatusText(*guest);
+    EXPECT_GT(flood.opened() - before, 50) << "strangers kept coming while the teammate joined";
+    // And the two play: frames cross the slow path both ways.
+    ASSERT_TRUE(sendCoopFrame(*host, 3, patterned(1000, 1)));
+    ASSERT_TRUE(sendCoopFrame(*guest, 4, patterned(2000, 2)));
+    std::vector<CoopMessage> toGuest, toHost;
+    ASSERT_TRUE(pumpUntil({host.get(), guest.get()},
+                          [&] {
+                              for (auto& m : takeCoopMessages(*guest)) toGuest.push_back(std::move(m));
+                              for (auto& m : takeCoopMessages(*host)) toHost.push_back(std::move(m));
+                              return !toGuest.empty() && !toHost.empty();
+                          },
+                          5000));
+    EXPECT_TRUE(toGuest.front().payload == patterned(1000, 1));
+    EXPECT_TRUE(toHost.front().payload == patterned(2000, 2));
+}
+
+TEST_F(CoopTransportProgram, AHostFullOfHandshakesTellsTheTeammateItIsBusy) {
+    port = freePort();
+    ASSERT_TRUE(hostWithInvitation(*host, port));
+    // Strangers from eight addresses (four each, as many as one address may hold) each send a
+    // hello the host must answer, then wait: every place is taken by a handshake under way.
+    const std::optional<transport::InvitationSecret> theirs = transport::decodeInvitation(transport::makeInvitation());
+    ASSERT_TRUE(theirs);
+    std::vector<std::unique_ptr<plat::ByteStream>> strangers;
+    for (std::size_t i = 0; i < transport::kMaxHandshakes; ++i) {
+        plat::TcpFault fault {};
+        strangers.push_back(plat::connectTcp("127.0.0.1", port, 2000, fault, IdleFlood::address(static_cast<int>(i / 4))));
+        ASSERT_TRUE(strangers.back()) << i;
+        const auto hello = transport::JoinerHandshake(*theirs).hello();
+        ASSERT_EQ(strangers.back()->send(hello).bytes, hello.size());
+    }
+    for (auto& stranger : strangers) {
+        ASSERT_EQ(receiveSome(*stranger, transport::kPublicKeySize, 5000).size(), transport::kPublicKeySize)
+            << "the host answers every hello";
+    }
+    ASSERT_TRUE(joinCoopSession(*guest, "127.0.0.1", port, coopInvitationText(*host)));
+    ASSERT_TRUE(pumpUntil({host.get(), guest.get()}, [&] { return !isCoopSessionActive(*guest); }, 10000));
+    EXPECT_EQ(coopStatusText(*guest), "The host is busy with other connections; try joining again in a moment");
+    EXPECT_FALSE(isCoopConnected(*host));
+
+    strangers.clear();
+    ASSERT_TRUE(joinAndConnect(*host, *guest, port)) << coopStatusText(*host) << " / " << coopStatusText(*guest);
+}
+
+TEST_F(CoopTransportProgram, OneAddressHoldsAtMostFourSilentConnectionsAndOnlyForAShortTime) {
+    port = freePort();
+    ASSERT_TRUE(hostWithInvitation(*host, port));
+    const Clock::time_point start = Clock::now();
+    std::vector<std::unique_ptr<plat::ByteStream>> connections;
+    for (int i = 0; i < 10; ++i) {
+        plat::TcpFault fault {};
+        connections.push_back(plat::connectTcp("127.0.0.1", port, 2000, fault, IdleFlood::address(0)));
+        ASSERT_TRUE(connections.back()) << i;
+        // One at a time, so the host takes them in this order.
+        pumpUntil({host.get()}, [] { return false; }, 20);
+    }
+    // Each is closed by the host: the first six as the later ones took their places, with the
+    // busy notice; the last four, which the address may hold, once the time for a hello is over.
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        const std::vector<std::uint8_t> told = receiveSome(*connections[i], 64, 10000);
+        const auto closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        std::uint8_t byte = 0;
+        EXPECT_EQ(connections[i]->receive({&byte, 1}).status, plat::StreamStatus::closed) << i;
+        if (i >= connections.size() - transport::kMaxHandshakesPerAddress) {
+            EXPECT_TRUE(told.empty()) << i;
+            EXPECT_GE(closedAfter.count(), static_cast<long long>(transport::kFirstMessageMs) - 100) << i;
+        } else {
+            EXPECT_TRUE(std::ranges::equal(told, transport::kHostBusyNotice)) << i;
+        }
+    }
+    EXPECT_TRUE(isCoopSessionActive(*host));
 }
 
 TEST_F(CoopTransportProgram, InputsTheGameCannotJudgeAreRefusedByTheTransport) {

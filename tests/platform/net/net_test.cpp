@@ -106,6 +106,23 @@ TEST(Tcp, LoopbackConnectionCarriesBytesBothWays) {
     EXPECT_EQ(client->receive({&byte, 1}).status, StreamStatus::closed);
 }
 
+TEST(Tcp, TheListenerSeesTheAddressAConnectionCameFrom) {
+    TcpFault fault = TcpFault::failed;
+    auto listener = listenTcp(0, fault);
+    ASSERT_TRUE(listener);
+    for (const auto& [from, address] : {std::pair{"127.0.0.1", 0x7F000001u}, std::pair{"127.0.0.5", 0x7F000005u}}) {
+        auto client = connectTcp("127.0.0.1", listener->port(), 2000, fault, from);
+        ASSERT_TRUE(client) << from;
+        ReadinessWatch watch {listener->readinessHandle(), true, false};
+        ASSERT_TRUE(waitForReadiness({&watch, 1}, 2000));
+        std::uint32_t peer = 0;
+        EXPECT_TRUE(listener->accept(&peer)) << from;
+        EXPECT_EQ(peer, address) << from;
+    }
+    EXPECT_FALSE(connectTcp("127.0.0.1", listener->port(), 2000, fault, "127.0.0"));
+    EXPECT_EQ(fault, TcpFault::invalidAddress);
+}
+
 TEST(Tcp, FaultsAreToldApart) {
     TcpFault fault = TcpFault::none;
     auto holder = listenTcp(0, fault);
