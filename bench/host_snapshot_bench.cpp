@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "busiest_level.h"
+#include "counted_instructions.h"
 #include "coop/runtime/host_snapshot.h"
 #include "coop/runtime/kelvarin_coop_runtime.h"
 #include "original/image/image_layout.h"
@@ -90,10 +91,15 @@ void hostSnapshotPerHostStep(benchmark::State& state) {
         state.PauseTiming();
         level.step();
         state.ResumeTiming();
-        const coop::CoopPacket packet = coop::buildHostSnapshot(*level.hostRuntime);
-        level.guestRuntime->applyHostSnapshot(packet);
-        bytes += static_cast<double>(packet.size());
-        largest = std::max(largest, static_cast<double>(packet.size()));
+        std::size_t size = 0;
+        {
+            const bench::CountedInstructions counted;
+            const coop::CoopPacket packet = coop::buildHostSnapshot(*level.hostRuntime);
+            level.guestRuntime->applyHostSnapshot(packet);
+            size = packet.size();
+        }
+        bytes += static_cast<double>(size);
+        largest = std::max(largest, static_cast<double>(size));
         ++snapshots;
     }
     if (!level.hostRuntime->runActive || !level.guestRuntime->runActive) state.SkipWithError("the run ended");

@@ -14,6 +14,8 @@
 #include "fixtures/temp_root.h"
 #include "fixtures/yard_recording.h"
 
+#include "counted_instructions.h"
+
 namespace {
 
 using namespace morvath;
@@ -40,6 +42,7 @@ void BM_RecordReplayStep(benchmark::State& state) {
         state.PauseTiming();
         run.step();
         state.ResumeTiming();
+        const bench::CountedInstructions counted;
         recorder.recordReplayStep();
     }
     const auto frames = static_cast<double>(run.scene->replayFile.stepFrames - 1);
@@ -47,6 +50,8 @@ void BM_RecordReplayStep(benchmark::State& state) {
     if (!run.scene->replayRecording) state.SkipWithError("recording stopped");
 }
 BENCHMARK(BM_RecordReplayStep)->Unit(benchmark::kMicrosecond);
+// A fixed count of steps, for instruction counts under callgrind that compare between builds.
+BENCHMARK(BM_RecordReplayStep)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_PlayReplayFrame(benchmark::State& state) {
     fixtures::TempRoot root;
@@ -59,7 +64,12 @@ void BM_PlayReplayFrame(benchmark::State& state) {
     coop::ReplayPlayer player(scene, quietServices());
     player.startReplayPlayback(replay);
     for (auto _ : state) {
-        if (!player.playReplayFrame()) {
+        bool played = false;
+        {
+            const bench::CountedInstructions counted;
+            played = player.playReplayFrame();
+        }
+        if (!played) {
             state.PauseTiming();
             player.startReplayPlayback(replay);
             state.ResumeTiming();
@@ -68,5 +78,6 @@ void BM_PlayReplayFrame(benchmark::State& state) {
     if (!scene.replayPlayingBack) state.SkipWithError("playback ended");
 }
 BENCHMARK(BM_PlayReplayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayReplayFrame)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "scene/scene.h"
 
 #include "counted_allocations.h"
+#include "counted_instructions.h"
 
 namespace {
 
@@ -97,7 +98,10 @@ void sceneTickBusyLevel(benchmark::State& state) {
 
     const std::uint64_t before = morvath::bench::heapAllocations.load();
     const std::uint64_t first = n;
-    for (auto _ : state) level.step(n++);
+    for (auto _ : state) {
+        const bench::CountedInstructions counted;
+        level.step(n++);
+    }
     const std::uint64_t ticks = n - first;
     const double allocated = static_cast<double>(morvath::bench::heapAllocations.load() - before);
 

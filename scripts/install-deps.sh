@@ -14,6 +14,8 @@ packages=(
   xvfb xauth x11-utils xdotool xclip imagemagick genisoimage
   # a file dragged onto the launcher's window in its end-to-end run
   python3-gi gir1.2-gtk-3.0
+  # instruction counts of the benchmarks (callgrind, and the header that marks what is counted)
+  valgrind
 )
 
 missing=()
