@@ -1,7 +1,8 @@
 // The state delta over the whole 8 MiB mapped image, as the co-op host sends it 15 times a second
 // and the replay recorder writes it 30 times a second: encoding (the scan against the baseline)
 // and applying, between two images that differ in 1 % of their bytes, spread over the image or
-// clustered in blocks. Bytes per second count the image, not the delta.
+// clustered in blocks. The encoders' bytes per second count the image they scan; applying counts
+// the delta's bytes, which are all it reads (the image it writes into is not scanned).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -56,10 +57,11 @@ const ImagePair& images(Pattern pattern) {
     return pairs[pattern];
 }
 
-void setLabel(benchmark::State& state, Pattern pattern, std::size_t deltaBytes) {
+// Names the pattern and the delta's size; `bytesPerItem` is what one item processes.
+void setLabel(benchmark::State& state, Pattern pattern, std::size_t deltaBytes, std::size_t bytesPerItem) {
     static const char* names[] = {"1% spread", "1% clustered", "unchanged"};
     state.SetLabel(std::string(names[pattern]) + ", delta " + std::to_string(deltaBytes / 1024) + " KiB");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytesPerItem));
 }
 
 // Each step encodes the other image of the pair, so every step carries the same 1 % change.
@@ -75,7 +77,7 @@ void BM_EncodeStateDelta(benchmark::State& state) {
         benchmark::DoNotOptimize(packet.data());
         toAfter = !toAfter;
     }
-    setLabel(state, pattern, packet.size());
+    setLabel(state, pattern, packet.size(), kImageSize);
 }
 BENCHMARK(BM_EncodeStateDelta)->Arg(kSpread)->Arg(kClustered)->Arg(kUnchanged)->Unit(benchmark::kMicrosecond);
 
@@ -95,7 +97,8 @@ void BM_ApplyStateDelta(benchmark::State& state) {
         toAfter = !toAfter;
     }
     if (receiver != (toAfter ? pair.before : pair.after)) state.SkipWithError("the receiver lost step");
-    setLabel(state, pattern, forward.size());
+    // The two deltas alternate; both carry the same runs.
+    setLabel(state, pattern, forward.size(), (forward.size() + back.size()) / 2);
 }
 BENCHMARK(BM_ApplyStateDelta)->Arg(kSpread)->Arg(kClustered)->Arg(kUnchanged)->Unit(benchmark::kMicrosecond);
 
@@ -113,7 +116,7 @@ void BM_ReplayEncodeDelta(benchmark::State& state) {
         benchmark::DoNotOptimize(packet.data());
         toAfter = !toAfter;
     }
-    setLabel(state, pattern, packet.size());
+    setLabel(state, pattern, packet.size(), kImageSize);
 }
 BENCHMARK(BM_ReplayEncodeDelta)->Arg(kSpread)->Arg(kClustered)->Arg(kUnchanged)->Unit(benchmark::kMicrosecond);
 

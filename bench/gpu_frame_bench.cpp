@@ -4,7 +4,8 @@
 // screen. The synthetic faces all name one surface, so they are dealt out over the 16 pages in
 // turn, as a textured level would spread them: one draw call per page. One item is a whole frame: beginFrame, every face, endFrame with a full-size HUD
 // upload, and the device's replay, which finishes the picture before it returns. On Mesa's
-// software rasteriser (llvmpipe) through a surfaceless EGL context, at 1280 x 720 and 3840 x 2160.
+// software rasteriser (llvmpipe) through a surfaceless EGL context, at 1280 x 720 and 3840 x 2160,
+// after two frames of warm-up.
 //
 // Also the texture cache's check of every page on its first use in a frame (the guard against a
 // replaced image showing a stale texture).
@@ -26,6 +27,8 @@
 namespace {
 
 using namespace morvath;
+
+constexpr int kWarmUpFrames = 2;
 
 // A face as the renderer gets it: its page and its projected corners.
 struct ProjectedFace {
@@ -132,7 +135,7 @@ void BM_GpuFrameOfTheBusiestLevel(benchmark::State& state) {
     const auto h = static_cast<std::uint32_t>(height);
 
     double submitSeconds = 0;
-    for (auto _ : state) {
+    const auto frame = [&] {
         const auto start = std::chrono::steady_clock::now();
         Canvas& hud = renderer.beginFrame(w, h);
         hud.fillRect({8, 8, 200, 40}, Rgb{200, 160, 40});
@@ -140,14 +143,25 @@ void BM_GpuFrameOfTheBusiestLevel(benchmark::State& state) {
             renderer.addPolygon(*face.page, std::span(face.corners.data(), face.count), false);
         submitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         renderer.endFrame(false, 255);
-    }
+    };
+    // Warm-up, not timed: the first frames upload the textures, size the targets and buffers and
+    // compile the driver's pipelines.
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    submitSeconds = 0;
+    for (auto _ : state) frame();
     state.counters["faces"] = static_cast<double>(faces.size());
     state.counters["triangles"] = renderer.triangleCount();
     state.counters["draw_calls"] = renderer.drawCallCount();
     state.counters["textures"] = static_cast<double>(renderer.cachedTextures());
     state.counters["submit_ms"] = submitSeconds * 1000 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_GpuFrameOfTheBusiestLevel)->Args({1280, 720})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+// At least a few frames at either size, so that one slow frame does not stand for the size.
+BENCHMARK(BM_GpuFrameOfTheBusiestLevel)
+    ->Args({1280, 720})
+    ->Args({3840, 2160})
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The per-frame check of the level's 16 pages (256 x 256 each) by the texture cache.
 void BM_TextureCacheFrameCheck(benchmark::State& state) {

@@ -10,13 +10,16 @@
 // setting's default) and the rasteriser's threads (0: the machine's). The goal is 1920 × 1080 in
 // under 4 ms with the machine's threads; the one-thread run shows the work itself and the four-
 // and eight-thread runs how it spreads (on a machine busy with other work, the telling ones).
-// Allocations per frame are counted after warm-up.
+// The process's CPU time per frame, all threads together, stands beside the wall time: threads
+// that wait for work must not burn it (the goal: 16 threads within 1.3 times one thread's).
+// Allocations per frame are counted in the steady state, after frames of warm-up.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <memory>
 #include <numbers>
@@ -61,9 +64,11 @@ void softwareFrameOfTheBusiestLevel(benchmark::State& state) {
     scene.menu.quality = static_cast<std::uint32_t>(state.range(2));
     FrameComposer composer({}, static_cast<unsigned>(state.range(3)));
     Canvas target(width, height);
-    composer.drawFrame(scene, target);  // warm-up: the lists and buffers take their sizes
+    // Warm-up: the lists and buffers take their sizes, and the band threads start.
+    for (int i = 0; i < 3; ++i) composer.drawFrame(scene, target);
 
     const std::uint64_t before = morvath::bench::heapAllocations.load();
+    const std::clock_t cpuBefore = std::clock();  // the whole process's, every thread's
     std::uint64_t frames = 0;
     FrameStatistics sum;
     for (auto _ : state) {
@@ -72,7 +77,11 @@ void softwareFrameOfTheBusiestLevel(benchmark::State& state) {
         sum.gatherMs += s.gatherMs, sum.projectMs += s.projectMs, sum.fillMs += s.fillMs, sum.spritesMs += s.spritesMs;
         ++frames;
     }
+    // Read before the counters below are set: each takes a node of the counters' map.
+    const std::uint64_t allocations = morvath::bench::heapAllocations.load() - before;
+    const std::clock_t cpuAfter = std::clock();
     const double n = frames == 0 ? 1.0 : static_cast<double>(frames);
+    state.counters["cpu_ms_per_frame"] = 1000.0 * static_cast<double>(cpuAfter - cpuBefore) / CLOCKS_PER_SEC / n;
     state.counters["threads"] = composer.rasteriser().threads();
     state.counters["draw_items"] = static_cast<double>(composer.drawItems().size());
     state.counters["sprite_pixels"] = static_cast<double>(scene.frameStatistics.spritePixels);
@@ -80,8 +89,7 @@ void softwareFrameOfTheBusiestLevel(benchmark::State& state) {
     state.counters["project_ms"] = sum.projectMs / n;
     state.counters["fill_ms"] = sum.fillMs / n;
     state.counters["sprites_ms"] = sum.spritesMs / n;
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(morvath::bench::heapAllocations.load() - before) / n;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / n;
 }
 BENCHMARK(softwareFrameOfTheBusiestLevel)
     ->ArgNames({"width", "height", "quality", "threads"})
@@ -92,6 +100,7 @@ BENCHMARK(softwareFrameOfTheBusiestLevel)
     ->Args({1920, 1080, 1, 1})
     ->Args({1920, 1080, 1, 4})
     ->Args({1920, 1080, 1, 8})
+    ->Args({1920, 1080, 1, 16})
     ->Args({1920, 1080, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

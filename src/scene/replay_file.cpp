@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/little_endian.h"
+#include "core/unchanged_span.h"
 #include "platform/system/replace_file.h"
 #include "scene/content_hash.h"
 #include "scene/menu.h"
@@ -69,7 +70,12 @@ void ReplayFile::encodeDelta(std::vector<std::uint8_t>& packet, std::span<const 
     const std::size_t start = packet.size();
     const bool reset = baseline.size() != state.size();
     appendWord(packet, reset ? kResetBaseline : kKeepBaseline);
-    for (std::size_t offset = 0; offset < state.size(); offset += kChunkSize) {
+    // Against a baseline, the chunks it shows unchanged are passed over without a look of their own.
+    static_assert(kChunkSize == kUnchangedGroup);
+    const auto next = [&](std::size_t from) {
+        return reset ? from : skipUnchanged(state.data(), baseline.data(), from, state.size());
+    };
+    for (std::size_t offset = next(0); offset < state.size(); offset = next(offset + kChunkSize)) {
         const std::size_t n = std::min<std::size_t>(kChunkSize, state.size() - offset);
         const std::uint8_t* old = reset ? kZeros.data() : baseline.data() + offset;
         if (std::memcmp(state.data() + offset, old, n) == 0) continue;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/unchanged_span.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -51,12 +53,17 @@ void copyRuns(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* ba
 // What the state is compared with: the sender's baseline, or zeros when the delta resets.
 struct BaselineBytes {
     const std::uint8_t* bytes;
+    // The first group from `from` on that may hold a change (see skipUnchanged).
+    std::size_t skip(const std::uint8_t* state, std::size_t from, std::size_t size) const {
+        return skipUnchanged(state, bytes, from, size);
+    }
     std::uint8_t at(std::size_t i) const { return bytes[i]; }
 #if defined(__SSE2__)
     __m128i load(std::size_t i) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)); }
 #endif
 };
 struct ZeroBytes {
+    std::size_t skip(const std::uint8_t*, std::size_t from, std::size_t) const { return from; }
     std::uint8_t at(std::size_t) const { return 0; }
 #if defined(__SSE2__)
     __m128i load(std::size_t) const { return _mm_setzero_si128(); }
@@ -105,28 +112,35 @@ public:
         };
 
         // The open run, from `start` to its last differing byte `last`, when `open`.
+        // The groups the baseline shows unchanged are passed over whole; their blocks would give
+        // empty masks.
+        static_assert(kUnchangedGroup % 64 == 0);
         bool open = false;
         std::size_t start = 0, last = 0;
-        for (std::size_t block = 0; block < size_; block += 64) {
-            std::uint64_t mask = differences(block);
-            if (mask == 0) continue;
-            if (mask == ~std::uint64_t{0} && open && last + 1 == block && block + 63 - start < kDeltaRunLimit) {
-                last = block + 63;  // a whole block of changes goes on the open run
-                continue;
-            }
-            do {
-                const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
-                mask &= mask - 1;
-                if (open) {
-                    if (at - last <= kDeltaBridge + 1 && at - start < kDeltaRunLimit) {
-                        last = at;
-                        continue;
-                    }
-                    if (!append(start, last)) return false;
+        for (std::size_t group = old_.skip(state_, 0, size_); group < size_;
+             group = old_.skip(state_, group + kUnchangedGroup, size_)) {
+            const std::size_t groupEnd = std::min(size_, group + kUnchangedGroup);
+            for (std::size_t block = group; block < groupEnd; block += 64) {
+                std::uint64_t mask = differences(block);
+                if (mask == 0) continue;
+                if (mask == ~std::uint64_t{0} && open && last + 1 == block && block + 63 - start < kDeltaRunLimit) {
+                    last = block + 63;  // a whole block of changes goes on the open run
+                    continue;
                 }
-                open = true;
-                start = last = at;
-            } while (mask != 0);
+                do {
+                    const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+                    mask &= mask - 1;
+                    if (open) {
+                        if (at - last <= kDeltaBridge + 1 && at - start < kDeltaRunLimit) {
+                            last = at;
+                            continue;
+                        }
+                        if (!append(start, last)) return false;
+                    }
+                    open = true;
+                    start = last = at;
+                } while (mask != 0);
+            }
         }
         if (open && !append(start, last)) return false;
         if (!safe) copyRuns(packet.data() + waiting, packet.data() + used, baseline);

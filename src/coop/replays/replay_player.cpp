@@ -35,6 +35,7 @@ namespace layout = original::layout;
 constexpr std::uint32_t kYawMask = 0xFFF;
 constexpr std::uint32_t kLastCueSlot = 255;
 constexpr std::uint32_t kWeaponAnimationBytes = 80;  // the weapon's animation record, which the HUD state rewrites
+constexpr std::uint32_t kSelectedWeaponBytes = 2;    // the selected weapon word, which a change of weapon writes
 constexpr const char* kDefaultLevel = "GameData/PS1/CD/SECT11/L111LEV.MAP";
 constexpr const char* kLightingFamilyStem = "L113LEV";  // loaded with its lighting variants
 
@@ -112,6 +113,7 @@ void ReplayPlayer::startReplayPlayback(const std::filesystem::path& path) noexce
         if (s.audio) s.audio->setGameplayPaused(false);
         s.interpolation = 1.0;
         variantLoaded_ = -1;
+        imageInStep_ = false;  // the level load wrote the image
         if (!playReplayFrame()) throw std::runtime_error("Replay has no gameplay frames");
     } catch (const std::exception& e) {
         const std::string reason = e.what();
@@ -176,11 +178,17 @@ bool ReplayPlayer::playReplayFrame() {
     readReplayStep(reader, catalogue, step_);
     s.levelObjects.checkRestore(step_.objectFlags);
     KelvarinPickups::checkMessages(step_.pickupMessages);
-    applyStateDelta(reader, file.baseline, original::kMappedImageSize);
-    reader.requireEnd();
-    const original::PlayerControlMemory next{file.baseline.data(), file.baseline.size()};
-    checkNextImage(next, cellTable);
-    s.weapons.checkCoopHudState(step_.hud, next);
+    applyStateDelta(reader, file.baseline, original::kMappedImageSize, imageRuns_);
+    try {
+        reader.requireEnd();
+        const original::PlayerControlMemory next{file.baseline.data(), file.baseline.size()};
+        checkNextImage(next, cellTable);
+        s.weapons.checkCoopHudState(step_.hud, next);
+    } catch (...) {
+        // The baseline stays the image's, as the last good frame left both.
+        imageRuns_.restore(file.baseline);
+        throw;
+    }
 
     apply(first);
     return true;
@@ -262,8 +270,24 @@ void ReplayPlayer::apply(bool first) {
     s.banner.text = step.message;
     s.banner.countdown = step.messageCountdown;
 
+    // The image is the baseline but for the weapon bytes the HUD state writes below, so after a
+    // frame that followed the one before, only the delta's runs and those bytes are copied; the
+    // whole image otherwise (the first frame, or after one that stopped before its image was whole).
     const std::vector<std::uint8_t>& image = s.replayFile.baseline;
-    std::memcpy(s.mappedGameData.bytes().data(), image.data(), image.size());
+    const bool inStep = imageInStep_ && !first;
+    imageInStep_ = false;
+    const std::span<const std::uint8_t> taken(image);
+    const bool runsOnly = inStep && imageRuns_.forEachRun([&](std::size_t offset, std::size_t length) {
+        mem.writeBytes(static_cast<std::uint32_t>(offset), taken.subspan(offset, length));
+    });
+    if (runsOnly) {
+        mem.writeBytes(layout::kSelectedWeapon, taken.subspan(layout::kSelectedWeapon, kSelectedWeaponBytes));
+        mem.writeBytes(WeaponComponentLayout::kAnimationObject,
+                       taken.subspan(WeaponComponentLayout::kAnimationObject, kWeaponAnimationBytes));
+    } else {
+        std::memcpy(s.mappedGameData.bytes().data(), image.data(), image.size());
+    }
+    imageInStep_ = true;
     s.refreshGridCopy();
 
     s.weapons.applyCoopHudState(step.hud);
@@ -305,6 +329,7 @@ void ReplayPlayer::advanceReplayPlayback(double dt, double& accumulator) {
 
 void ReplayPlayer::endReplayPlayback() {
     Scene& s = scene_;
+    imageInStep_ = false;
     s.replayFile.reader.close();
     s.replayFile.reader.clear();
     s.replayFile.baseline.clear();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "coop/codec/state_delta.h"
 #include "coop/replays/replay_frames.h"
 #include "coop/replays/replay_services.h"
 #include "original/image/player_control_memory.h"
@@ -64,6 +65,10 @@ private:
     std::vector<std::uint32_t> enemies_;  // the active enemies before the frame
     LevelLights variantLights_;           // the lights of another variant, loaded by the frame being read
     std::int32_t variantLoaded_ = -1;
+    StateDeltaUndo imageRuns_;  // the runs the last frame's delta wrote into the baseline
+    // The Scene's image equals the replay's baseline but for the weapon bytes the HUD state
+    // writes, as the last frame applied left it; false before the first frame.
+    bool imageInStep_ = false;
 };
 
 // Checks one record list of a replayed image: from `head` (0: empty) along the u32 at `link`

@@ -7,8 +7,10 @@ namespace morvath {
 namespace {
 
 // How long a thread keeps looking for the next job, or the caller for the last band, before it
-// sleeps: longer than the gaps between one frame's jobs, far shorter than a frame.
-constexpr auto kSpin = std::chrono::microseconds(300);
+// sleeps: about what waking a sleeping thread costs, so that a wait never burns much more than a
+// wake would. Longer spins kept every idle core busy between jobs and after the frame's last one,
+// taking cores from the game's own threads and from other programs on a loaded machine.
+constexpr auto kSpin = std::chrono::microseconds(20);
 
 inline void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -25,7 +27,7 @@ void waitWhile(const std::atomic<T>& value, T old) {
     for (unsigned i = 1;; ++i) {
         if (value.load(std::memory_order_acquire) != old) return;
         pause();
-        if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+        if (i % 16 == 0 && std::chrono::steady_clock::now() > until) break;
     }
     value.wait(old, std::memory_order_acquire);
 }

@@ -5,8 +5,8 @@
 //
 // A frame hands the workers a dozen short jobs one after another, so handing out bands takes no
 // lock and the threads wait for the next job (and the caller for the last band) by spinning for
-// a short while before they sleep: putting a thread to sleep and waking it again costs more than
-// many of the jobs themselves, the more so on a virtual machine.
+// some tens of microseconds before they sleep: the gaps between one frame's jobs are mostly
+// shorter, and a thread that waits longer than that sleeps instead of burning its core.
 
 #include <atomic>
 #include <cstddef>

@@ -320,6 +320,28 @@ TEST_F(ReplayPlayback, ARefusedFrameLeavesTheSceneAsTheLastGoodFrameLeftIt) {
     EXPECT_EQ(scene.doors.doors[0].openness, door);
     EXPECT_EQ(scene.logic.lifts.size(), lifts);
     EXPECT_EQ(image, steps[1].image) << "the image is the second step's";
+    EXPECT_EQ(scene.replayFile.baseline, image) << "the refused delta is taken out of the baseline again";
+}
+
+TEST_F(ReplayPlayback, EachFrameLeavesTheImageOfItsStepThoughOnlyTheChangesAreCopied) {
+    // The third step changes bytes at both ends of the image, which the fourth puts back; between
+    // frames something else writes into the weapon bytes the HUD state rewrites.
+    std::vector<StepParts> edited = steps;
+    edited.at(2).image.front() ^= 0x01;
+    edited.at(2).image.back() ^= 0x80;
+    edited.at(2).image.at(0x7F0000) += 7;
+    player.startReplayPlayback(file(header, edited));
+    ASSERT_TRUE(scene.replayPlayingBack);
+    for (std::size_t i = 0; i < edited.size(); ++i) {
+        if (i > 0) {
+            scene.image().write16(layout::kSelectedWeapon, 0x7777);
+            ASSERT_TRUE(player.playReplayFrame()) << i;
+        }
+        const Bytes image(scene.mappedGameData.bytes().begin(), scene.mappedGameData.bytes().end());
+        EXPECT_EQ(image, edited[i].image) << "step " << i;
+        EXPECT_EQ(scene.replayFile.baseline, image) << "step " << i;
+    }
+    EXPECT_FALSE(player.playReplayFrame());
 }
 
 TEST_F(ReplayPlayback, RunsOnItsOwnClockAndPausesWithThePauseKeyAndPhotoMode) {
