@@ -75,4 +75,12 @@ std::size_t skipUnchanged(const std::uint8_t* state, const std::uint8_t* baselin
     return from >= size ? size : chosen(state, baseline, from, size);
 }
 
+void copyChanged(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+    for (std::size_t at = skipUnchanged(from, to, 0, size); at < size; at = skipUnchanged(from, to, at, size)) {
+        const std::size_t n = std::min(kUnchangedGroup, size - at);
+        std::memcpy(to + at, from + at, n);
+        at += n;
+    }
+}
+
 }  // namespace morvath

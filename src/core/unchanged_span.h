@@ -16,4 +16,9 @@ inline constexpr std::size_t kUnchangedGroup = 256;
 std::size_t skipUnchanged(const std::uint8_t* state, const std::uint8_t* baseline, std::size_t from,
                           std::size_t size);
 
+// Makes `to` equal to `from` (both `size` bytes, not overlapping), writing only the groups that
+// differ: for tables that are copied back and forth every step and seldom change, comparing costs
+// less than writing.
+void copyChanged(std::uint8_t* to, const std::uint8_t* from, std::size_t size);
+
 }  // namespace morvath

@@ -49,5 +49,24 @@ TEST(UnchangedSpan, EqualOrEmptyStatesHaveNoChangedGroup) {
     EXPECT_EQ(skipUnchanged(state.data(), bytes.data(), 3, bytes.size()), 3u);
 }
 
+// A change in the first, a middle or the short last group, or in every group: the copy ends equal
+// to the source.
+TEST(UnchangedSpan, CopyChangedWritesOnlyTheGroupsThatDiffer) {
+    constexpr std::size_t kSize = 3 * kUnchangedGroup + 10;
+    std::vector<std::uint8_t> source(kSize);
+    for (std::size_t i = 0; i < kSize; ++i) source[i] = static_cast<std::uint8_t>(i * 7);
+    for (const std::size_t changed : {std::size_t{0}, kUnchangedGroup + 5, kSize - 1}) {
+        std::vector<std::uint8_t> copy = source;
+        copy[changed] ^= 0xFF;
+        copyChanged(copy.data(), source.data(), kSize);
+        EXPECT_EQ(copy, source) << changed;
+    }
+    std::vector<std::uint8_t> whole(kSize, 0);
+    copyChanged(whole.data(), source.data(), kSize);
+    EXPECT_EQ(whole, source) << "every group differs";
+    copyChanged(whole.data(), source.data(), 0);
+    EXPECT_EQ(whole, source) << "nothing to copy";
+}
+
 }  // namespace
 }  // namespace morvath

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/unchanged_span.h"
+
 namespace morvath::original {
 
 namespace {
@@ -143,12 +145,25 @@ std::uint32_t LevelGrid::moveAxis(std::uint32_t x, std::uint32_t z, MoveVector& 
     return static_cast<std::uint32_t>(result);
 }
 
+// The tick copies the whole table between the image and its own copy several times a step, and few
+// cells change in between: only the groups of cells that differ are written.
 void readGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<GridCell> cells) {
-    mem.readBytes(address, std::span(reinterpret_cast<std::uint8_t*>(cells.data()), cells.size_bytes()));
+    const std::span bytes(reinterpret_cast<std::uint8_t*>(cells.data()), cells.size_bytes());
+    if (!mem.fits(address, bytes.size())) {
+        mem.readBytes(address, bytes);
+        return;
+    }
+    copyChanged(bytes.data(), mem.data + address, bytes.size());
 }
 
 void writeGridCells(PlayerControlMemory mem, std::uint32_t address, std::span<const GridCell> cells) {
-    mem.writeBytes(address, std::span(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size_bytes()));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size_bytes());
+    if (!mem.fits(address, bytes.size())) {
+        mem.writeBytes(address, bytes);
+        return;
+    }
+    PlayerControlMemory::watch(address, bytes.size());
+    copyChanged(mem.data + address, bytes.data(), bytes.size());
 }
 
 }  // namespace morvath::original
