@@ -26,9 +26,10 @@
 #   --record    the failure record holds it: exploration_checks.json is {"status":"failed"} and
 #               exploration-error.txt the sentence; --no-record: no failure record was written
 #   --verify    COMMAND <installation> must exit 0 (a check of its own on the reports)
-#   --display   runs under a private X server (xvfb-run) for commands that open a hidden window
+#   --display   runs under a private X server (scripts/with-xvfb.sh) for commands that open a hidden window
 # Exit code 77: skipped (--gamedata with MORVATH_GAMEDATA unset).
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 name="" work="" programs="" fixture="" gamedata=0 edit_tool="" display=0 expected_exit=0
 sentence="" record="" verify=""
@@ -104,7 +105,8 @@ for edit in "${edits[@]}"; do
 done
 
 runner=()
-[[ $display == 1 ]] && runner=(xvfb-run -a -s "-screen 0 1920x1200x24")
+# A private X server that picks its own display number, so runs side by side never share one.
+[[ $display == 1 ]] && runner=(bash "$here/../../scripts/with-xvfb.sh" --screen 1920x1200x24 --log "$root/xvfb.log" --)
 code=0
 (
   cd "$root" || exit 1

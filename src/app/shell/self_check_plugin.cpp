@@ -4,10 +4,10 @@
 
 namespace morvath::app {
 
-std::optional<int> SelfCheckCommands::run(Scene& scene, const CommandLine& commandLine) {
-    checks::CheckRun run{
+checks::CheckRun checkRunOf(Scene& scene, checks::CheckServices& services, const CommandLine& commandLine) {
+    return checks::CheckRun{
         .scene = scene,
-        .services = services_,
+        .services = services,
         .option = commandLine.selfCheck,
         .arguments = commandLine.arguments,
         .rendererChoice = commandLine.rendererChoice,
@@ -17,6 +17,10 @@ std::optional<int> SelfCheckCommands::run(Scene& scene, const CommandLine& comma
         .noFastOpaque = commandLine.noFastOpaque,
         .replayToCheck = commandLine.replayToCheck,
     };
+}
+
+std::optional<int> SelfCheckCommands::run(Scene& scene, const CommandLine& commandLine) {
+    checks::CheckRun run = checkRunOf(scene, services_, commandLine);
     return checks::runCheckCommand(run);
 }
 

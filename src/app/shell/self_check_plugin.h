@@ -10,6 +10,9 @@
 
 namespace morvath::app {
 
+// What the selected command is given of the command line.
+checks::CheckRun checkRunOf(Scene& scene, checks::CheckServices& services, const CommandLine& commandLine);
+
 class SelfCheckCommands final : public SelfCheckPlugin {
 public:
     explicit SelfCheckCommands(checks::CheckServices services) : services_(std::move(services)) {}

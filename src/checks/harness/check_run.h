@@ -36,6 +36,11 @@ struct CheckRun {
     bool noFastOpaque = false;               // --no-fast-opaque
     std::filesystem::path replayToCheck{};   // --check-replay's file, absolute
 
+    // The back end the GPU check is given: --renderer's as it is (99 when not given).
+    std::int32_t gpuBackEnd() const { return rendererChoice; }
+    // The glass check's: --renderer's, or the software renderer (3) when not given.
+    std::int32_t glassBackEnd() const { return rendererChoice == 99 ? 3 : rendererChoice; }
+
     // <root>/decompilation/reports, where every report of a check goes.
     std::filesystem::path reports() const { return scene.root / "decompilation" / "reports"; }
 };
