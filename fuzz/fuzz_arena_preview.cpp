@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int height = packBytes.size() > 2 ? packBytes[2] : 40;
     const morvath::ArenaPreviewPlacement p = morvath::arenaPreviewPlacement(96, 4, height, picture.width, picture.height);
-    morvath::Canvas canvas(96, 300);
+    static morvath::Canvas canvas(96, 300);
+    canvas.clear();
     canvas.fillRect(p.frame, {76, 204, 146});
     canvas.stretchNearest(morvath::ImageView::of(picture.pixels, static_cast<int>(picture.width),
                                                  static_cast<int>(picture.height)),

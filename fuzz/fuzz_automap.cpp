@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <span>
 #include <vector>
 
 #include "frontend/painter/automap.h"
 #include "original/image/image_layout.h"
 #include "original/player/carried_loot.h"
+#include "platform/system/restorable_memory.h"
 #include "split_input.h"
 
 namespace {
@@ -34,7 +36,10 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [header, cells] = morvath::fuzz::splitInput(data, size);
-    std::vector<std::uint8_t> bytes(kImageSize, 0);
+    // One zeroed image for every input: a restore drops only the pages the last input wrote.
+    static morvath::plat::RestorableMemory memory(kImageSize);
+    memory.restore();
+    const std::span<std::uint8_t> bytes = memory.bytes();
     const morvath::original::PlayerControlMemory image{bytes.data(), bytes.size()};
     Reader in{header};
     image.write16(layout::kGridWidth, static_cast<std::uint16_t>(in.next(1)));
@@ -69,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int panelHeight = static_cast<int>(in.next(1));
     menu.automapPlayerX = in.next(4);
     menu.automapPlayerY = in.next(4);
-    morvath::Canvas canvas(160, 120);
+    static morvath::Canvas canvas(160, 120);
+    canvas.clear();
     morvath::drawAutomapPanel(canvas, menu, static_cast<int>(in.next(1)) - 64, static_cast<int>(in.next(1)) - 64,
                               panelWidth, panelHeight, static_cast<int>(in.next(1) % 9));
     return 0;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             font.loadFontBundleChunks(chunks);
         }
-        morvath::Canvas canvas(48, 24);
+        static morvath::Canvas canvas(48, 24);
+        canvas.clear();
         const double scale = 0.5 + (data[0] >> 1) / 32.0;
         (void)font.textWidth(L"Az ~?\u2014", scale);
         font.drawLine(canvas, L"Az ~?\u00E9", -3, 2, scale, morvath::Rgb{255, 200, 100});

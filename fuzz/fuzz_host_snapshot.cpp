@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,17 +93,25 @@ struct GuestCheckpoint {
         sc.coopSessionActive = coopSessionActive;
     }
 
+    // Compared in place: no copy of the 8 MiB image or its baselines per input.
     bool holds(fuzz::HostSnapshotRig& rig) const {
-        GuestCheckpoint now;
-        now.take(rig);
-        return now.image == image && now.imageBaseline == imageBaseline && now.lightBaseline == lightBaseline &&
-               now.appliedRunSerial == appliedRunSerial && now.runMode == runMode && now.state == state &&
-               now.runActive == runActive && now.guestReady == guestReady && now.predictedWeapon == predictedWeapon &&
-               now.acknowledgedWeapon == acknowledgedWeapon && now.hud == hud &&
-               bytesOf(now.player) == bytesOf(player) && now.locations[0] == locations[0] &&
-               now.locations[1] == locations[1] && now.screen == screen && now.menuOpen == menuOpen &&
-               now.lights.lights == lights.lights && now.lightingBank == lightingBank &&
-               now.coopSessionActive == coopSessionActive;
+        const Scene& sc = rig.guestScene;
+        const coop::KelvarinCoopRuntime& rt = rig.guest;
+        const auto same = [](std::span<const std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+        };
+        std::uint8_t playerBytes[coop::PlayerStateRecord::kSize];
+        coop::PlayerStateRecord{sc.player}.write(playerBytes);
+        const std::vector<std::uint8_t> startPlayer = bytesOf(player);
+        return same(sc.mappedGameData.bytes(), image) && same(rt.guestImageBaseline, imageBaseline) &&
+               same(rt.guestLightBaseline, lightBaseline) && rt.appliedRunSerial == appliedRunSerial &&
+               rt.runMode == runMode && rt.state == state && rt.runActive == runActive &&
+               rt.guestReady == guestReady && rt.predictedWeapon == predictedWeapon &&
+               rt.acknowledgedWeapon == acknowledgedWeapon && sc.weapons.coopHudState() == hud &&
+               same(playerBytes, startPlayer) && sc.coopPlayers[0] == locations[0] &&
+               sc.coopPlayers[1] == locations[1] && sc.menu.screen == screen && sc.menu.menuOpen == menuOpen &&
+               sc.levelLights.lights == lights.lights && sc.lightingVariants.currentVariant == lightingBank &&
+               sc.coopSessionActive == coopSessionActive;
     }
 
     static std::vector<std::uint8_t> bytesOf(const original::WorldPlayerState& state) {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::uint32_t{0};
     };
     try {
-        morvath::fuzz::runLevelRoutines(mem, nothing);
+        morvath::fuzz::runLevelRoutines(mem);
         mem.write32(PickupPoolLayout::kPoolBase, PickupPoolLayout::kPool);
         mem.write8(layout::kRenderGate, 1);
         mem.write16(layout::kVisibilityMask, 0xFFFF);

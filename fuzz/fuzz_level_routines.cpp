@@ -33,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static morvath::fuzz::FuzzImage image;
     const PlayerControlMemory mem = image.fresh();
     morvath::fuzz::placeLevelDefinition(mem, data, size);
-    const OriginalHook innermost = morvath::fuzz::answerNothing();
     try {
-        morvath::fuzz::runLevelRoutines(mem, innermost);
+        morvath::fuzz::runLevelRoutines(mem);
 
         const std::uint16_t width = mem.read16(layout::kGridWidth);
         const std::uint16_t height = mem.read16(layout::kGridHeight);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     morvath::fuzz::placeLevelDefinition(mem, data, size);
     const OriginalHook innermost = morvath::fuzz::answerNothing();
     try {
-        morvath::fuzz::runLevelRoutines(mem, innermost);
+        morvath::fuzz::runLevelRoutines(mem);
 
         // What the enemy component's level set-up writes first.
         mem.write32(layout::kEnemyPoolBase, layout::kEnemyPool);
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::uint32_t slot : kEnemyKindSlots) mem.write32(slot, 0x31F000);
         mem.write16(layout::kVisibilityMask, 0xFFFF);
         mem.write16(layout::kDifficulty, 2);
-        const OriginalHook chain = withEnemyRuntime(withMappedTaskScheduler(innermost));
+        // The layers are fixed tables: one chain serves every input.
+        static const OriginalHook chain = withEnemyRuntime(withMappedTaskScheduler(morvath::fuzz::answerNothing()));
         chain(mem, kRoutineTaskInit, 0, 0, 0);
         chain(mem, kRoutineSetupLevelSpawns, 0, 0, 0);
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "memory_folder.h"
 #include "split_input.h"
 #include "world/assets/level_tables.h"
 
@@ -18,17 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One root per fuzz process, removed at exit; other programs may fuzz beside it.
+// The installation root the tables lie under, in memory; one per fuzz process.
 struct Root {
-    fs::path path;
+    morvath::fuzz::MemoryFolder folder{"morvath-fuzz-level-tables"};
+    const fs::path& path = folder.path();
     Root() {
-        path = fs::temp_directory_path() / ("morvath-fuzz-level-tables-" + std::to_string(std::random_device{}()));
         fs::create_directories(path / "GameData" / "PS1" / "CD" / "SECT11");
         std::ofstream(path / "GameData" / "PS1" / "CD" / "SECT11" / "L111SFX.BIN") << 'x';
-    }
-    ~Root() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
     }
 };
 

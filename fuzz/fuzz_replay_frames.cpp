@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "memory_folder.h"
 #include "scene/replay_file.h"
 
 namespace {
@@ -21,20 +21,9 @@ namespace {
 using namespace morvath;
 using Bytes = std::vector<std::uint8_t>;
 
-// A folder of its own, also when several fuzzing processes run side by side; removed at exit.
-struct Folder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("fuzz_replay_frames-" + std::to_string(std::random_device{}()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::filesystem::path& folder() {
-    static const Folder f;
-    return f.path;
+    static const fuzz::MemoryFolder f("fuzz_replay_frames");
+    return f.path();
 }
 
 void writeFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {

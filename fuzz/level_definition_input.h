@@ -42,11 +42,13 @@ inline void placeLevelDefinition(original::PlayerControlMemory mem, const std::u
     mem.write32(layout::kLevelDefinitionOffset, layout::kLevelDefinition);
 }
 
-// The level routines over the placed definition: the header, then the cells. Throws
-// "Mapped game data address outside buffer" (std::out_of_range) where the definition points
-// outside the image.
-inline void runLevelRoutines(original::PlayerControlMemory mem, const original::OriginalHook& innermost) {
-    original::initLevelHeader(mem, original::layout::kLevelHeader, original::withLevelLoading(innermost));
+// The level routines over the placed definition: the header, then the cells, through the level
+// loading layer over answerNothing (made once: a layer is a fixed table, the same for every
+// input). Throws "Mapped game data address outside buffer" (std::out_of_range) where the
+// definition points outside the image.
+inline void runLevelRoutines(original::PlayerControlMemory mem) {
+    static const original::OriginalHook chain = original::withLevelLoading(answerNothing());
+    original::initLevelHeader(mem, original::layout::kLevelHeader, chain);
     original::prepareLevelCells(mem, original::layout::kLevelHeader);
 }
 

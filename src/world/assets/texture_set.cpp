@@ -34,16 +34,26 @@ void expandPage(const std::vector<std::uint8_t>& page, const std::uint8_t* palet
     for (std::size_t v = 0; v < colours; ++v) {
         lookup[v] = static_cast<int>(v) == colourKey ? 0u : textureColour(le::u16(palette + 2 * v));
     }
-    image.resize(TextureSet::kPixels);
-    std::uint32_t* out = image.data();
+    // Sixty-four pixels a round, appended to a list that is never filled first: a page is a
+    // quarter of a megabyte, and a bundle may expand many.
+    constexpr std::size_t kRound = 64;
+    std::array<std::uint32_t, kRound> round{};
+    image.clear();
+    image.reserve(TextureSet::kPixels);
     if (colours == 16) {
-        for (std::size_t i = 0; i < kPage4BitSize; ++i) {
-            const std::uint8_t both = page[i];
-            out[2 * i] = lookup[both & 0x0F];
-            out[2 * i + 1] = lookup[both >> 4];
+        for (std::size_t i = 0; i < kPage4BitSize; i += kRound / 2) {
+            for (std::size_t k = 0; k < kRound / 2; ++k) {
+                const std::uint8_t both = page[i + k];
+                round[2 * k] = lookup[both & 0x0F];
+                round[2 * k + 1] = lookup[both >> 4];
+            }
+            image.insert(image.end(), round.begin(), round.end());
         }
     } else {
-        for (std::size_t i = 0; i < kPage8BitSize; ++i) out[i] = lookup[page[i]];
+        for (std::size_t i = 0; i < kPage8BitSize; i += kRound) {
+            for (std::size_t k = 0; k < kRound; ++k) round[k] = lookup[page[i + k]];
+            image.insert(image.end(), round.begin(), round.end());
+        }
     }
 }
 
