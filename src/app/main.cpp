@@ -22,6 +22,7 @@
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/diagnostics/session_log.h"
 #include "platform/gpu/gl_device.h"
+#include "platform/gpu/software_rasteriser.h"
 #include "platform/video/gl_context.h"
 #include "platform/input/sdl_pad_source.h"
 #include "platform/net/private_channel.h"
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
     parts.makeGpuRenderer = [&window] {
         return std::make_unique<app::DeviceGpuRenderer>(
             [&window](std::string& why) { return windowGlDevice(*window, why); },
-            app::GpuRendererLog{.line = plat::logSessionLine, .error = plat::logSessionError});
+            app::GpuRendererLog{.line = plat::logSessionLine, .error = plat::logSessionError},
+            gpu::softwareGlAllowed());
     };
     const coop::ReplayServices replayServices = coop::hostReplayServices();
     app::ProgramReplays replays(scene, replayServices);

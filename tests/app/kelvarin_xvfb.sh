@@ -2,13 +2,17 @@
 # The real game program on a private X server (Xvfb) with Mesa's software OpenGL, in a temporary
 # installation of the synthetic game data (as write_synthetic_game_data writes it for a player
 # without a disc), played as a person would:
-#  - with --renderer dx11 it draws through the GPU renderer on OpenGL: the window opens, the
-#    main menu is reached and shown, key presses start the first level, which is played for ten
-#    seconds, Print Screen has the renderer save the frame it shows, and the session log names
-#    the OpenGL renderer;
+#  - with --renderer opengl and MORVATH_ALLOW_SOFTWARE_GL=1 (Mesa's OpenGL here is llvmpipe, a
+#    software rasteriser the game would otherwise pass over) it draws through the GPU renderer on
+#    OpenGL: the window opens, the main menu is reached and shown, key presses start the first
+#    level, which is played for ten seconds, Print Screen has the renderer save the frame it
+#    shows, and the session log names the OpenGL renderer; its head names the GPU and the
+#    screen's size;
+#  - with --renderer opengl alone it chooses its own software renderer over llvmpipe and the
+#    session log's renderer line says why;
 #  - with --renderer software it draws in software on a window made without OpenGL, the menu
 #    and the first level, saved the same way;
-#  - with --renderer dx11 and no shader files the GPU renderer gives way to software on the
+#  - with --renderer opengl and no shader files the GPU renderer gives way to software on the
 #    window made for OpenGL, with the error line in the session log, and the game goes on;
 # and each time Alt+F4 (xdotool) ends it with exit code 0 and "Closed normally". The pictures are
 # the frames the game saves itself (Print Screen): each the window's size and not blank, and the
@@ -152,7 +156,7 @@ finish() {
 }
 
 cp -r "$shaders" "$root/decompilation/cpp/build/shaders"
-start opengl --renderer dx11
+MORVATH_ALLOW_SOFTWARE_GL=1 start opengl --renderer opengl
 saved menu
 # Start, the first difficulty, past the brief: the level is played.
 keys Return Return Return
@@ -165,6 +169,16 @@ grep -q "  Renderer: OpenGL " "$log" || fail "the session log does not name the 
 grep "  Renderer: " "$log" | sed 's/^[0-9:.]*  /session log: /'
 ! grep -q "ERROR: " "$log" || fail "errors were logged"
 grep -q "^Initializing backend 0" "$root/decompilation/reports/gpu-backend.log" || fail "no gpu-backend.log"
+grep -q "^GPU: llvmpipe" "$log" || fail "the session log's head does not name the GPU"
+grep -q "^Display: 1600x1000" "$log" || fail "the session log's head does not give the screen's size"
+
+start software-gl --renderer opengl
+saved menu
+finish
+grep -q "  Renderer: software (OpenGL llvmpipe .* is a software rasteriser, .*MORVATH_ALLOW_SOFTWARE_GL=1 keeps OpenGL)" "$log" ||
+  fail "the session log does not say why the software renderer draws"
+grep "  Renderer: " "$log" | sed 's/^[0-9:.]*  /session log: /'
+! grep -q "ERROR: " "$log" || fail "errors were logged"
 
 start software --renderer software
 saved menu
@@ -177,7 +191,7 @@ grep -q "  Renderer: software" "$log" || fail "the session log does not say the 
 ! grep -q "ERROR: " "$log" || fail "errors were logged"
 
 rm -rf "$root/decompilation/cpp/build/shaders"
-start no-shaders --renderer dx11
+MORVATH_ALLOW_SOFTWARE_GL=1 start no-shaders --renderer opengl
 saved menu
 finish
 grep -q "GPU renderer cannot start: Missing GPU shader: " "$log" || fail "the missing shader is not named"

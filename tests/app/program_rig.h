@@ -211,11 +211,13 @@ struct ProgramRig {
                 return std::make_unique<DeviceGpuRenderer>(
                     [this](std::string&) {
                         auto device = std::make_unique<gpu::RecordingDevice>();
+                        device->name = gpuDeviceName;
                         gpuDevice = device.get();
                         return device;
                     },
                     GpuRendererLog{.line = [this](std::string_view text) { log.logSessionLine(text); },
-                                   .error = [this](std::string_view text) { log.logSessionError(text); }});
+                                   .error = [this](std::string_view text) { log.logSessionError(text); }},
+                    keepSoftwareGl);
             };
         }
         parts.coop = coopPlugin ? coopPlugin : &coop;
@@ -279,6 +281,8 @@ struct ProgramRig {
     // The program's own GPU renderer on recording devices (it needs the shader files); the last
     // device made, alive while the renderer is.
     bool recordingGpu = false;
+    std::string gpuDeviceName = "Recording";  // the recording device's renderer name
+    bool keepSoftwareGl = false;              // as MORVATH_ALLOW_SOFTWARE_GL=1 makes it
     gpu::RecordingDevice* gpuDevice = nullptr;
     RecordingCoop coop;
     CoopPlugin* coopPlugin = nullptr;  // set: the program gets this one in place of `coop`

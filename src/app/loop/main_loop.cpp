@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/window/virtual_keys.h"
 
@@ -177,6 +178,10 @@ void MainLoop::advance(const GamepadState& pad, double dt, bool focused) {
             window.keys().pressedKeys.fill(0);
             if (!scene_.replayPlayingBack) stepAccumulator_ = 0.0;
         } else if (allowed) {
+            if (bannerForPlay_.countdown != 0 && scene_.mission.briefShowing == 0) {
+                if (scene_.banner.countdown == 0) scene_.banner = std::exchange(bannerForPlay_, {});
+                else if (scene_.banner.text == bannerForPlay_.text) bannerForPlay_ = {};  // still showing
+            }
             stepAccumulator_ += dt;
             while (stepAccumulator_ >= kStep) {
                 fixedStep(pad);

@@ -54,6 +54,11 @@ public:
     // One pass; false when the quit request ended it (the rest of the pass then did not run).
     bool pass();
 
+    // A banner for the first moment of play: level loads clear the banner, and the game starts
+    // on the menu, so a start-up warning set before would be gone before play could show it.
+    // It shows once plain play runs with no brief and no other banner (unless it still shows).
+    void showWhenPlayBegins(OnScreenMessage banner) { bannerForPlay_ = std::move(banner); }
+
     double stepAccumulator() const { return stepAccumulator_; }
     double nextFrameTime() const { return nextFrameTime_; }
     double measuredFps() const { return measuredFps_; }
@@ -100,6 +105,7 @@ private:
     double measuredFps_ = 0.0;
     std::uint32_t fixedSteps_ = 0;
     std::uint32_t repaints_ = 0;
+    OnScreenMessage bannerForPlay_;
 };
 
 }  // namespace morvath::app

@@ -106,7 +106,7 @@ std::int32_t rendererOf(std::string_view value) {
     if (value == "dx12") return 1;
     if (value == "vulkan") return 2;
     if (value == "software") return kSoftwareRenderer;
-    return 0;  // "dx11" and anything unknown
+    return 0;  // "opengl" (what the launcher passes on this platform), "dx11" and anything unknown
 }
 
 CrashSwitch crashSwitchOf(std::string_view argument) {

@@ -2,6 +2,7 @@
 
 #include "app/startup/program.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -109,7 +110,7 @@ std::optional<int> Program::start() {
     openWindow();
     if (!scene_.audio || !scene_.audio->start()) {
         log.logSessionError("audio device could not start");
-        scene_.banner = {kAudioMessageTicks, L"Audio device could not start"};
+        warnOnScreen(kAudioMessageTicks, L"Audio device could not start");
     }
     window_->applyDisplayMode();
     startRenderer();
@@ -128,14 +129,24 @@ std::optional<int> Program::start() {
 
     gamepad_.bindings = kDefaultPadBindings;
     if (!gamepad_.init()) {
-        scene_.banner = {kPadMessageTicks, L"Controller input could not start; keyboard/mouse are available"};
+        warnOnScreen(kPadMessageTicks, L"Controller input could not start; keyboard/mouse are available");
     }
 
     padCommands_ = std::make_unique<GamepadCommands>(scene_, *window_, gamepad_, *services_, platform_.ticks);
     loop_ = std::make_unique<MainLoop>(
         scene_, LoopPlatform{*window_, platform_.window, platform_.counter, platform_.ticks, log, gamepad_, *padCommands_},
         LoopPlugins{coop(), replays(), progress()}, gpu_ != nullptr);
+    if (startupWarning_.countdown != 0) loop_->showWhenPlayBegins(startupWarning_);
     return std::nullopt;
+}
+
+void Program::warnOnScreen(std::uint32_t ticks, const std::wstring& text) {
+    // Several warnings of one start-up are read together, in the order they happened.
+    startupWarning_.text = startupWarning_.text.empty() ? text : startupWarning_.text + L". " + text;
+    startupWarning_.countdown = std::max(startupWarning_.countdown, ticks);
+    scene_.banner = startupWarning_;
+    // The game starts on the main menu, which shows no banner: its status line says it there.
+    scene_.menu.statusText = startupWarning_.text;
 }
 
 void Program::openWindow() {
@@ -179,20 +190,30 @@ std::uint32_t Program::chosenBackEnd() const {
 void Program::startRenderer() {
     Menu& menu = scene_.menu;
     const std::uint32_t backEnd = chosenBackEnd();
+    std::string softwareChoice;
     if (backEnd < kSoftwareRenderer) {
         if (parts_.makeGpuRenderer) {
             gpu_ = parts_.makeGpuRenderer();
             if (!gpu_->initBackend(scene_.root, backEnd, menu.vsync)) {
+                softwareChoice = gpu_->softwareChoice();
                 gpu_.reset();
-                platform_.sessionLog.logSessionError("GPU renderer unavailable (requested backend " +
-                                                     std::to_string(backEnd) + "); using software");
-                scene_.banner = {kGpuMessageTicks, L"GPU renderer unavailable; using software"};
+                if (softwareChoice.empty()) {
+                    platform_.sessionLog.logSessionError("GPU renderer unavailable (requested backend " +
+                                                         std::to_string(backEnd) + "); using software");
+                    warnOnScreen(kGpuMessageTicks, L"GPU renderer unavailable; using software");
+                }
             }
         } else {
             platform_.sessionLog.logSessionLine("This build has no GPU renderer; drawing in software");
         }
     }
-    platform_.sessionLog.logSessionLine("Renderer: " + (gpu_ ? gpu_->rendererName() : std::string("software")));
+    if (gpu_) {
+        platform_.sessionLog.logSessionLine("Renderer: " + gpu_->rendererName());
+    } else if (!softwareChoice.empty()) {
+        platform_.sessionLog.logSessionLine("Renderer: software (" + softwareChoice + ")");
+    } else {
+        platform_.sessionLog.logSessionLine("Renderer: software");
+    }
     if (parts_.makeFramePainter) painter_ = parts_.makeFramePainter(scene_, gpu_.get());
     painterSlot_.target = painter_.get();
     // A picture that does not draw through the renderer itself gets the GPU frame around it.

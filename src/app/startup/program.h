@@ -149,6 +149,9 @@ private:
     std::uint32_t chosenBackEnd() const;
     void openWindow();
     void startRenderer();
+    // A start-up failure the game goes on without (no sound, no GPU renderer, no pads): on the
+    // main menu's status line now, and as the banner for `ticks` once play begins.
+    void warnOnScreen(std::uint32_t ticks, const std::wstring& text);
     // Drops the painters and the GPU renderer, which stops its device; safe to repeat.
     void releaseRenderer();
     void writeFailureRecord(const std::exception& error) const;
@@ -158,6 +161,7 @@ private:
     ProgramParts parts_;
     CommandLine commandLine_;
     bool selfCheckRunning_ = false;
+    OnScreenMessage startupWarning_;
 
     CoopPlugin noCoop_;
     ReplayPlugin sceneReplays_;

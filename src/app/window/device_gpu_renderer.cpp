@@ -4,8 +4,8 @@
 
 namespace morvath::app {
 
-DeviceGpuRenderer::DeviceGpuRenderer(GpuDeviceFactory makeDevice, GpuRendererLog log)
-    : makeDevice_(std::move(makeDevice)), log_(std::move(log)) {}
+DeviceGpuRenderer::DeviceGpuRenderer(GpuDeviceFactory makeDevice, GpuRendererLog log, bool keepSoftwareRasteriser)
+    : makeDevice_(std::move(makeDevice)), log_(std::move(log)), keepSoftwareRasteriser_(keepSoftwareRasteriser) {}
 
 DeviceGpuRenderer::~DeviceGpuRenderer() = default;
 
@@ -15,13 +15,20 @@ void DeviceGpuRenderer::logLine(std::string_view text) const {
 
 bool DeviceGpuRenderer::initBackend(const std::filesystem::path& root, std::uint32_t backEnd, bool vsync) {
     renderer_.reset();
+    softwareChoice_.clear();
     std::string why;
     std::unique_ptr<gpu::Device> device = makeDevice_ ? makeDevice_(why) : nullptr;
     if (device == nullptr) {
         logLine("GPU renderer cannot start: " + (why.empty() ? std::string("no GPU device") : why));
         return false;
     }
-    GpuStartup startup = startGpuRenderer(std::move(device), root, static_cast<int>(backEnd), vsync);
+    GpuStartup startup = startGpuRenderer(
+        std::move(device), root,
+        {.backEnd = static_cast<int>(backEnd), .vsync = vsync, .keepSoftwareRasteriser = keepSoftwareRasteriser_});
+    if (!startup.softwareChoice.empty()) {
+        softwareChoice_ = std::move(startup.softwareChoice);
+        return false;
+    }
     if (startup.renderer == nullptr) {
         logLine("GPU renderer cannot start: " +
                 (startup.reason.empty() ? std::string("the device did not start (see gpu-backend.log)") : startup.reason));

@@ -3,6 +3,8 @@
 // back end starts, and the renderer runs on it. A device that cannot be made or started, or a
 // shader file that is missing or refused, leaves no renderer behind (the device is stopped and
 // its context released) and the reason in the session log; the program then draws in software.
+// So does a device that is OpenGL on the processor (Mesa's llvmpipe, softpipe or swrast), unless
+// it is kept: the game's own software renderer is faster there.
 // Level loads reach the renderer's texture cache through sceneServices().
 
 #include <cstdint>
@@ -32,11 +34,15 @@ struct GpuRendererLog {
 
 class DeviceGpuRenderer final : public GpuRenderer {
 public:
-    DeviceGpuRenderer(GpuDeviceFactory makeDevice, GpuRendererLog log);
+    // `keepSoftwareRasteriser`: draw through a device that is OpenGL on the processor too, instead
+    // of standing aside for the software renderer.
+    DeviceGpuRenderer(GpuDeviceFactory makeDevice, GpuRendererLog log, bool keepSoftwareRasteriser = false);
     ~DeviceGpuRenderer() override;
 
-    // Back end 0..2 all run on the device; false (after the reason is logged) when it cannot.
+    // Back end 0..2 all run on the device; false (after the reason is logged) when it cannot,
+    // and false when the device is a software rasteriser that is not kept.
     bool initBackend(const std::filesystem::path& root, std::uint32_t backEnd, bool vsync) override;
+    std::string softwareChoice() const override { return softwareChoice_; }
     // Before a successful start: only 0, and nothing to set.
     std::vector<std::uint32_t> msaaChoices() const override;
     std::uint32_t chooseMsaa(std::uint32_t wanted) override;
@@ -62,6 +68,8 @@ private:
 
     GpuDeviceFactory makeDevice_;
     GpuRendererLog log_;
+    bool keepSoftwareRasteriser_;
+    std::string softwareChoice_;
     SceneServices services_{*this};
     std::unique_ptr<::morvath::GpuRenderer> renderer_;
 };

@@ -21,8 +21,12 @@ class GpuRenderer {
 public:
     virtual ~GpuRenderer() = default;
     // Starts back end 0..2 (all mean OpenGL on this platform) with the vsync setting; false when
-    // it cannot, and the program then draws in software. May throw (a missing shader file).
+    // it cannot, or when it stood aside for the software renderer (softwareChoice() then says
+    // why), and the program then draws in software. May throw (a missing shader file).
     virtual bool initBackend(const std::filesystem::path& root, std::uint32_t backEnd, bool vsync) = 0;
+    // After initBackend returned false: why the software renderer was chosen over a device that
+    // did start (OpenGL on a software rasteriser); empty when the renderer could not start.
+    virtual std::string softwareChoice() const { return {}; }
     // The sample counts the graphics screen may offer, and the one used for a wanted count.
     virtual std::vector<std::uint32_t> msaaChoices() const = 0;
     virtual std::uint32_t chooseMsaa(std::uint32_t wanted) = 0;

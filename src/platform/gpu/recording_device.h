@@ -24,6 +24,8 @@ public:
     int frameBuffersLeft = -1;  // how many framebuffers may still be made; -1: any number
     // A program whose fragment source contains this text is refused (empty: none is).
     std::string failProgramsWith;
+    // What rendererName() reports, as an OpenGL device names its driver.
+    std::string name = "Recording";
 
     // --- what the device saw ---
     struct TextureRecord {
@@ -103,7 +105,7 @@ public:
     void reset(std::uint32_t width, std::uint32_t height, bool vsync) override;
     plat::PixelSize windowSize() const override { return clientSize; }
     bool supportsMsaa(TextureFormat format, unsigned samples) const override;
-    std::string rendererName() const override { return "Recording"; }
+    std::string rendererName() const override { return name; }
     TextureHandle createTexture(const TextureDesc& desc, std::span<const std::uint32_t> pixels = {}) override;
     void updateTexture(TextureHandle texture, std::span<const std::uint32_t> pixels) override;
     FrameBufferHandle createFrameBuffer(TextureHandle colour, TextureHandle depth) override;

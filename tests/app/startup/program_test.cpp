@@ -220,6 +220,44 @@ TEST(ProgramStart, AGpuRendererThatCannotStartIsReportedAndTheGameDrawsInSoftwar
     EXPECT_TRUE(std::filesystem::exists(rig.log.sessionFolder() / "had-errors"));
 }
 
+TEST(ProgramStart, OpenGlOnASoftwareRasteriserGivesWayToTheSoftwareRendererAndTheLogSaysWhy) {
+    constexpr const char* kLlvmpipe = "OpenGL llvmpipe (LLVM 15.0.6, 256 bits)";
+    struct Case {
+        const char* name;
+        const char* device;
+        bool keep;  // MORVATH_ALLOW_SOFTWARE_GL=1
+        bool gpu;
+        std::string rendererLine;
+    } cases[] = {
+        {"llvmpipe", kLlvmpipe, false, false,
+         std::string("Renderer: software (") + kLlvmpipe +
+             " is a software rasteriser, slower than the game's own software renderer; "
+             "MORVATH_ALLOW_SOFTWARE_GL=1 keeps OpenGL)"},
+        {"llvmpipe kept", kLlvmpipe, true, true, std::string("Renderer: ") + kLlvmpipe},
+        {"a graphics card", "OpenGL AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", false, true,
+         "Renderer: OpenGL AMD Radeon RX 6600 (navi23, LLVM 15.0.6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRig rig;
+        rig.recordingGpu = true;
+        rig.gpuDeviceName = c.device;
+        rig.keepSoftwareGl = c.keep;
+        fixtures::writeGpuShaderStandIns(rig.root);
+        Program& program = rig.program({"--renderer", "dx11"});
+        ASSERT_FALSE(program.start());
+        EXPECT_EQ(program.gpuRenderer() != nullptr, c.gpu);
+        EXPECT_TRUE(rig.logHas(c.rendererLine + "\r\n")) << rig.sessionLog();
+        EXPECT_FALSE(rig.logHas("ERROR: ")) << "a choice, not a failure";
+        EXPECT_EQ(rig.scene.banner.countdown, 0u) << "nothing to warn the player about";
+        const std::vector<std::uint32_t> msaa = c.gpu ? std::vector<std::uint32_t>{0, 2, 4, 8} : std::vector<std::uint32_t>{0};
+        EXPECT_EQ(rig.scene.menu.msaaChoices, msaa);
+        rig.advance(0.02);
+        ASSERT_TRUE(program.pass());
+        EXPECT_EQ(rig.window.presentCalls != 0, !c.gpu) << "the software picture is shown on the window";
+    }
+}
+
 TEST(ProgramStart, TheProgramsGpuRendererDrawsTheFramesAndTheLogNamesIt) {
     ProgramRig rig;
     rig.recordingGpu = true;
@@ -325,6 +363,37 @@ TEST(ProgramStart, OneDamagedSettingCostsOnlyThatSettingWhenTheDisplayFallsBackA
     MenuSettings saved;
     loadSettings(saved, settingsPath(rig.root.path()));
     EXPECT_EQ(saved, expected);
+}
+
+TEST(ProgramStart, StartUpWarningsShowOnTheMenuAndAgainWhenPlayBegins) {
+    ProgramRig rig;
+    rig.audioScript.failAt = plat::AudioDeviceScript::Call::Open;
+    rig.gpu = false;
+    Program& program = rig.program({"--renderer", "dx11"});
+    ASSERT_FALSE(program.start());
+    const std::wstring both = L"Audio device could not start. GPU renderer unavailable; using software";
+    EXPECT_EQ(rig.scene.menu.statusText, both) << "the main menu's status line";
+    EXPECT_TRUE(rig.scene.menu.menuOpen);
+
+    // A new game loads its level, which clears the banner; play then shows the warnings.
+    rig.scene.banner = {};
+    rig.scene.menu.menuOpen = false;
+    rig.scene.mission.briefShowing = 1;
+    program.mainWindow()->setMouseCapture(true);
+    rig.advance(0.1);
+    ASSERT_TRUE(program.pass());
+    EXPECT_EQ(rig.scene.banner.countdown, 0u) << "not under the mission brief";
+    rig.scene.mission.briefShowing = 0;
+    rig.advance(0.1);
+    ASSERT_TRUE(program.pass());
+    EXPECT_EQ(rig.scene.banner.text, both);
+    EXPECT_GE(rig.scene.banner.countdown, 290u) << "from its start, as long as the longest warning";
+
+    // Shown once: when it has run out it does not come back.
+    rig.scene.banner = {};
+    rig.advance(0.1);
+    ASSERT_TRUE(program.pass());
+    EXPECT_EQ(rig.scene.banner.countdown, 0u);
 }
 
 TEST(ProgramStart, ASelfCheckRunsAfterTheLevelLoadsAndEndsTheRun) {

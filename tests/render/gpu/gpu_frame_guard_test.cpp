@@ -79,7 +79,7 @@ TEST(GpuStartup, EveryFailureFallsBackToSoftwareWithTheSameErrorLine) {
         testing::writeShaderStandIns(root, c.leftOut);
         gpu::RecordingDevice device;
         device.failInit = c.deviceFails;
-        GpuStartup result = startGpuRenderer(std::make_unique<gpu::RecordingDevice>(device), root.path(), 1, true);
+        GpuStartup result = startGpuRenderer(std::make_unique<gpu::RecordingDevice>(device), root.path(), {.backEnd = 1});
         EXPECT_EQ(result.renderer != nullptr, c.started);
         std::string reason = c.reason;
         if (const auto at = reason.find('%'); at != std::string::npos)
@@ -89,6 +89,40 @@ TEST(GpuStartup, EveryFailureFallsBackToSoftwareWithTheSameErrorLine) {
                   c.started ? "" : "GPU renderer unavailable (requested backend 1); using software");
     }
     EXPECT_STREQ(kGpuUnavailableMessage, "GPU renderer unavailable; using software");
+}
+
+TEST(GpuStartup, ASoftwareRasteriserGivesWayToTheSoftwareRendererUnlessItIsKept) {
+    struct Case {
+        const char* name;
+        bool keep;
+        bool drawsOnTheDevice;
+    } cases[] = {
+        {"OpenGL llvmpipe (LLVM 15.0.6, 256 bits)", false, false},
+        {"OpenGL softpipe", false, false},
+        {"OpenGL Mesa X11 SWRast", false, false},
+        {"OpenGL llvmpipe (LLVM 15.0.6, 256 bits)", true, true},
+        {"OpenGL AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false, true},
+        {"OpenGL NVIDIA GeForce GTX 1060/PCIe/SSE2", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.keep ? ", kept" : ""));
+        fixtures::TempRoot root;
+        testing::writeShaderStandIns(root, "");
+        auto device = std::make_unique<gpu::RecordingDevice>();
+        device->name = c.name;
+        GpuStartup result =
+            startGpuRenderer(std::move(device), root.path(), {.backEnd = 0, .keepSoftwareRasteriser = c.keep});
+        EXPECT_EQ(result.renderer != nullptr, c.drawsOnTheDevice);
+        EXPECT_EQ(result.sessionError, "") << "choosing the software renderer is no failure";
+        EXPECT_EQ(result.softwareChoice,
+                  c.drawsOnTheDevice ? ""
+                                     : std::string(c.name) +
+                                           " is a software rasteriser, slower than the game's own software renderer; "
+                                           "MORVATH_ALLOW_SOFTWARE_GL=1 keeps OpenGL");
+        if (c.drawsOnTheDevice) {
+            EXPECT_EQ(result.renderer->rendererName(), c.name);
+        }
+    }
 }
 
 }  // namespace
