@@ -2,6 +2,7 @@
 // GPU paths drawing the same room (walls, floor, an enemy sprite, a glass pane, fog) alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -152,9 +153,46 @@ TEST(FramePictures, AFrameIsTheSameOnAnyNumberOfThreads) {
     }
 }
 
-// The same room on both paths at 640 × 400: at most 2 % of the pixels may differ by more than 8
-// on a channel (edges fall on different pixels; the GPU rounds its light and blends where the
-// software path truncates). A failure writes the two pictures and their difference.
+// The share of pixels of two pictures that differ by more than 8 on a channel; past 2 % (edges
+// fall on different pixels; the GPU rounds its light and blends where the software path
+// truncates) the test fails and the two pictures and their difference are written.
+constexpr double kMostDifferingShare = 0.02;
+
+void expectAlike(const Canvas& software, const std::vector<std::uint32_t>& gpu, const std::string& name) {
+    const int w = software.width();
+    const int h = software.height();
+    ASSERT_EQ(gpu.size(), static_cast<std::size_t>(w) * h);
+    Canvas gpuPicture(w, h), difference(w, h);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t a = software.pixel(x, y);
+            const std::uint32_t b = gpu[static_cast<std::size_t>(y) * w + x];
+            gpuPicture.row(y)[x] = b;
+            int worst = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
+            if (worst > 8) ++differing;
+            const auto shade = static_cast<std::uint32_t>(std::min(255, worst * 8));
+            difference.row(y)[x] = worst > 8 ? 0xFF0000 | shade << 8 : shade << 16 | shade << 8 | shade;
+        }
+    }
+    const double share = static_cast<double>(differing) / (w * h);
+    std::printf("%s: software and GPU differ by more than 8 on %.2f %% of the pixels\n", name.c_str(), share * 100);
+    if (share > kMostDifferingShare || ::testing::Test::HasFailure()) {
+        ADD_FAILURE() << name << ": " << differing << " pixels (" << share * 100 << " %) differ by more than 8; see "
+                      << fixtures::dumpPicture(difference, name + "-difference") << ", "
+                      << fixtures::dumpPicture(software, name + "-software") << " and "
+                      << fixtures::dumpPicture(gpuPicture, name + "-gpu");
+    }
+    if (std::getenv("MORVATH_KEEP_PICTURES") != nullptr) {
+        fixtures::dumpPicture(difference, name + "-difference");
+        fixtures::dumpPicture(software, name + "-software");
+        fixtures::dumpPicture(gpuPicture, name + "-gpu");
+    }
+}
+
+// The same room on both paths at 640 × 400.
 TEST(FramePictures, TheSoftwareAndGpuPathsDrawTheSameRoom) {
     constexpr int kW = 640;
     constexpr int kH = 400;
@@ -166,42 +204,54 @@ TEST(FramePictures, TheSoftwareAndGpuPathsDrawTheSameRoom) {
 
     Canvas software(kW, kH);
     composer.drawFrame(scene, software);
+    // Both pictures show the room: the pane's frame, the floor and the enemy.
+    EXPECT_NE(software.pixel(kW / 2, kH - 5) & 0xFFFFFF, SoftwareRasteriser::kClearColour);
 
     Canvas& hud = rig.renderer->beginFrame(kW, kH);
     composer.drawFrame(scene, hud, rig.renderer.get());
     rig.renderer->endFrame(false, 255);
-    const std::vector<std::uint32_t> gpu = rig.readBack();
-    ASSERT_EQ(gpu.size(), static_cast<std::size_t>(kW) * kH);
+    expectAlike(software, rig.readBack(), "frame-paths");
+}
 
-    Canvas gpuPicture(kW, kH), difference(kW, kH);
-    int differing = 0;
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            const std::uint32_t a = software.pixel(x, y);
-            const std::uint32_t b = gpu[static_cast<std::size_t>(y) * kW + x];
-            gpuPicture.row(y)[x] = b;
-            int worst = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
-            if (worst > 8) ++differing;
-            const auto shade = static_cast<std::uint32_t>(std::min(255, worst * 8));
-            difference.row(y)[x] = worst > 8 ? 0xFF0000 | shade << 8 : shade << 16 | shade << 8 | shade;
-        }
+// The room with the whole HUD on both paths, at every step of the motion tracker's sweep: the
+// status panel with its opaque boxes, and the tracker, which lets the world show through at half
+// strength, drawn alike in every frame.
+TEST(FramePictures, TheSoftwareAndGpuPathsDrawTheSameHudWithTheTracker) {
+    constexpr int kW = 640;
+    constexpr int kH = 400;
+    MORVATH_GL_RENDERER_OR_SKIP(rig, kW, kH);
+    fixtures::FrameRoom room;
+    Scene& scene = room.scene();
+    FrameComposer composer(gameFrameLayers([](Scene&, Canvas&, int, int) {}));
+    KelvarinWeapons& weapons = scene.weapons;
+    ASSERT_FALSE(weapons.trackerFrames[0].empty()) << "the room has the tracker's graphics";
+
+    for (std::uint32_t step = 0; step < KelvarinWeapons::kTrackerFrameCount; ++step) {
+        SCOPED_TRACE("tracker step " + std::to_string(step));
+        weapons.trackerStep = step;
+        Canvas software(kW, kH);
+        composer.drawFrame(scene, software);
+        ASSERT_GT(scene.frameStatistics.panelPixels, 0u) << "the HUD is drawn";
+
+        Canvas& hud = rig.renderer->beginFrame(kW, kH);
+        composer.drawFrame(scene, hud, rig.renderer.get());
+        rig.renderer->endFrame(false, 255);
+        expectAlike(software, rig.readBack(), "frame-hud-step" + std::to_string(step));
     }
-    const double share = static_cast<double>(differing) / (kW * kH);
-    std::printf("software and GPU differ by more than 8 on %.2f %% of the pixels\n", share * 100);
-    // Both pictures show the room: the pane's frame, the floor and the enemy.
-    EXPECT_NE(software.pixel(kW / 2, kH - 5) & 0xFFFFFF, SoftwareRasteriser::kClearColour);
-    if (share > 0.02 || ::testing::Test::HasFailure()) {
-        ADD_FAILURE() << differing << " pixels (" << share * 100 << " %) differ by more than 8; see "
-                      << fixtures::dumpPicture(difference, "frame-paths-difference") << ", "
-                      << fixtures::dumpPicture(software, "frame-paths-software") << " and "
-                      << fixtures::dumpPicture(gpuPicture, "frame-paths-gpu");
-    }
-    if (std::getenv("MORVATH_KEEP_PICTURES") != nullptr) {
-        fixtures::dumpPicture(difference, "frame-paths-difference");
-        fixtures::dumpPicture(software, "frame-paths-software");
-        fixtures::dumpPicture(gpuPicture, "frame-paths-gpu");
+
+    // A scope whose dark is black in one frame and all but black in the next, as a sweep's trail
+    // leaves it: both let the world through at half on both paths, never an opaque dark box.
+    SpriteImage& scope = weapons.trackerFrames[0];
+    weapons.trackerStep = 0;
+    for (const std::uint32_t dark : {0x80000000u, 0x80010101u}) {
+        SCOPED_TRACE("a scope all of " + std::to_string(dark));
+        std::fill(scope.pixels.begin(), scope.pixels.end(), dark);
+        Canvas software(kW, kH);
+        composer.drawFrame(scene, software);
+        Canvas& hud = rig.renderer->beginFrame(kW, kH);
+        composer.drawFrame(scene, hud, rig.renderer.get());
+        rig.renderer->endFrame(false, 255);
+        expectAlike(software, rig.readBack(), "frame-hud-dark-scope");
     }
 }
 

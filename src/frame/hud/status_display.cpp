@@ -40,15 +40,17 @@ struct ColumnSpan {
     int last = 0;
 };
 
-// Copies the non-zero pixels of `source` row `sourceRow`, screen column x taking source column
-// columns[x - span.first], into screen row `y`. Returns the pixels copied.
+// Lays the non-zero pixels of `source` row `sourceRow`, screen column x taking source column
+// columns[x - span.first], over screen row `y`: an opaque pixel replaces what the layer holds, one
+// with less alpha (the tracker's 128) is blended over it, so a translucent face or a sprite
+// already in the layer shows through it as the world does. Returns the pixels copied.
 std::uint64_t copyRow(Canvas& layer, int y, const std::uint32_t* sourceRow, ColumnSpan span, const int* columns) {
     std::uint32_t* out = layer.row(y);
     std::uint64_t copied = 0;
     for (int x = span.first; x < span.last; ++x) {
         const std::uint32_t p = sourceRow[columns[x - span.first]];
         if (p == 0) continue;
-        out[x] = p;
+        out[x] = blendPerPixel(p, out[x]);
         ++copied;
     }
     return copied;

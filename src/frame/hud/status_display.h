@@ -3,7 +3,7 @@
 // the weapon and is then blended over the world): the status panel split to the frame's two
 // edges, the motion tracker with its blips and the Extermination tag markers, the leaper on the
 // player's face and the co-op partner's marker. Everything is nearest-neighbour at the panel
-// scale height / 240 and copies only non-zero source pixels.
+// scale height / 240 and lays only non-zero source pixels over the layer, by their alpha.
 
 #include <cstdint>
 #include <span>

@@ -299,9 +299,12 @@ void GpuRenderer::endFrame(bool hudOpaque, std::uint32_t fade) {
     } else if (worldTarget_.valid()) {
         drawFullScreenQuad(kCompositeView, worldColour_, 1.0f);
     }
-    // Flat drawing writes colours with alpha 0; anything not black is opaque.
+    // Flat drawing writes colours with alpha 0: anything drawn flat that is not black is opaque.
+    // Pictures that carry an alpha of their own keep it (the motion tracker's 128, premultiplied
+    // like every pixel the sprite layer leaves), so the world shows through them as it does on
+    // the software path. A pixel of alpha 0 and a colour is one of 1 .. 0x00FFFFFF.
     const std::uint32_t always = hudOpaque ? 0xFF000000u : 0u;
-    for (std::uint32_t& pixel : hudPixels_) pixel |= always | ((pixel & 0x00FFFFFF) != 0 ? 0xFF000000u : 0u);
+    for (std::uint32_t& pixel : hudPixels_) pixel |= always | (pixel - 1u < 0x00FFFFFFu ? 0xFF000000u : 0u);
     device_->updateTexture(hudTexture_, hudPixels_);
     drawFullScreenQuad(kHudView, hudTexture_, 1.0f);
     if (fade <= 254) drawFadeQuad(fade);

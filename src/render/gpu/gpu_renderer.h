@@ -99,8 +99,10 @@ public:
                    float scale, float depth, bool mirror, float angle, float pivotX, float pivotY);
     gpu::TextureHandle uploadTexture(std::span<const std::uint32_t> image, std::uint32_t width, std::uint32_t height);
 
-    // Draws and shows the frame. `hudOpaque` makes every HUD pixel opaque; a fade of 254 or less
-    // multiplies the picture by fade / 255. Throws "GPU frame vertex budget exceeded".
+    // Draws and shows the frame. The HUD canvas is laid over the world premultiplied: its flat
+    // drawing (alpha 0) opaque where it is not black, pictures with an alpha of their own by it.
+    // `hudOpaque` makes every HUD pixel opaque; a fade of 254 or less multiplies the picture by
+    // fade / 255. Throws "GPU frame vertex budget exceeded".
     void endFrame(bool hudOpaque, std::uint32_t fade);
     // Drops what the frame under way queued, after a failed beginFrame or endFrame.
     void abandonFrame();

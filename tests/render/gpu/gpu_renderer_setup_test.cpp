@@ -312,6 +312,8 @@ TEST(GpuRendererSetUp, HudIsACanvasOfItsOwnSizeUploadedWithItsAlphaFixed) {
     hud.clear(0x00000000);
     *hud.row(0) = 0x00010203;      // a flat fill: colour with alpha 0
     *(hud.row(0) + 1) = 0x80000000;  // blended black
+    *(hud.row(0) + 3) = 0x80405060;  // a picture at alpha 128 (the tracker), premultiplied
+    *(hud.row(0) + 4) = 0xFF000000;  // opaque black (the status panel's boxes)
     rig.renderer->endFrame(false, 255);
 
     const auto hudDraws = rig.lastFrame().drawsOn(GpuRenderer::kHudView);
@@ -327,6 +329,8 @@ TEST(GpuRendererSetUp, HudIsACanvasOfItsOwnSizeUploadedWithItsAlphaFixed) {
     EXPECT_EQ(texture.pixels[0], 0xFF010203u) << "a colour becomes opaque";
     EXPECT_EQ(texture.pixels[1], 0x80000000u) << "black keeps its alpha";
     EXPECT_EQ(texture.pixels[2], 0x00000000u) << "empty stays transparent";
+    EXPECT_EQ(texture.pixels[3], 0x80405060u) << "a colour with an alpha of its own keeps it";
+    EXPECT_EQ(texture.pixels[4], 0xFF000000u) << "opaque black stays opaque";
     EXPECT_EQ(draw.state, state::kWriteRgb | state::kWriteA | state::kBlendPremultiplied | state::kMsaa);
     EXPECT_EQ(draw.vertices.size(), 6u);
     EXPECT_EQ(draw.vertices[2], (GpuVertex{640, 240, 32, 1, 1, 1, 1, 1, 1}));
