@@ -51,15 +51,19 @@ KelvarinAudio::~KelvarinAudio() {
     mixer->stopRequested.exchange(true);
     mixer->wakeEvent.signal();
     if (mixer->thread.joinable()) mixer->thread.join();
-    if (!mixer->statusPath.empty() && mixer->submittedBuffers.load() != 0) {
-        writeAudioDeviceStatus(mixer->statusPath, AudioDeviceStatus{
-                                                      .backend = mixer->device ? mixer->device->backendName() : "",
-                                                      .endpointBufferFrames = mixer->endpointBufferFrames,
-                                                      .submittedBuffers = mixer->submittedBuffers.load(),
-                                                      .emptyBufferObservations = mixer->emptyBufferObservations.load(),
-                                                      .lastHresult = mixer->lastHresult.load(),
-                                                  });
-    }
+    if (mixer->submittedBuffers.load() != 0) writeStatusFile();
+}
+
+void KelvarinAudio::writeStatusFile() const {
+    if (mixer->statusPath.empty()) return;
+    // The thread no longer touches the buffer size once its start is answered.
+    writeAudioDeviceStatus(mixer->statusPath, AudioDeviceStatus{
+                                                  .backend = mixer->device ? mixer->device->backendName() : "",
+                                                  .endpointBufferFrames = mixer->endpointBufferFrames,
+                                                  .submittedBuffers = mixer->submittedBuffers.load(),
+                                                  .emptyBufferObservations = mixer->emptyBufferObservations.load(),
+                                                  .lastHresult = mixer->lastHresult.load(),
+                                              });
 }
 
 bool KelvarinAudio::start() {
@@ -68,7 +72,9 @@ bool KelvarinAudio::start() {
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
     mixer->thread = plat::startProgramThread(&AudioMixer::outputThread, std::ref(*mixer), std::move(started));
-    return result.get();
+    const bool running = result.get();
+    writeStatusFile();
+    return running;
 }
 
 bool KelvarinAudio::isRunning() const { return mixer->running.load(); }

@@ -43,7 +43,8 @@ public:
     KelvarinAudio& operator=(const KelvarinAudio&) = delete;
 
     // Starts the output thread and waits for its result: true once the stream runs. A start that
-    // failed is not retried.
+    // failed is not retried. Either way the device status file is written anew (when level sounds
+    // were loaded), so it never shows an earlier run's device.
     bool start();
     bool isRunning() const;
 
@@ -105,6 +106,9 @@ private:
     void reportCue(const ReplayCue& cue) const {
         if (cueHook) cueHook(cue);
     }
+    // decompilation/reports/audio_device_status.json from the mixer's counters; nothing before
+    // level sounds gave the engine its root.
+    void writeStatusFile() const;
 };
 static_assert(sizeof(KelvarinAudio::ReplayCue) == 16);
 

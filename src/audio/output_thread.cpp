@@ -1,11 +1,12 @@
 // The output thread: opens the audio device, prefills its buffer, starts the stream and then
 // tops the buffer up from the mixer each time it wakes, until it is told to stop or the device
-// fails. A failure is logged once, kept in lastHresult and, before the stream ran, answered to
-// the waiting start() with false. Nothing is thrown out of the thread.
+// fails. A failure is logged once (in the audio system's words), kept in lastHresult and, before
+// the stream ran, answered to the waiting start() with false. Nothing is thrown out of the thread.
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "audio/audio_mixer.h"
 #include "platform/diagnostics/session_log.h"
@@ -25,8 +26,16 @@ void AudioMixer::outputThread(AudioMixer& mixer, std::promise<bool> started) {
 
     const auto fail = [&](std::int32_t code) {
         mixer.lastHresult.exchange(code);
-        char line[48];
-        std::snprintf(line, sizeof line, "audio device error 0x%08" PRIX32, static_cast<std::uint32_t>(code));
+        // The audio system's own words when it gave any; a failure the thread found itself (a
+        // queue fuller than the buffer) by its code.
+        std::string line;
+        if (const std::string words = device.lastErrorText(); !words.empty()) {
+            line = "audio device error: " + words;
+        } else {
+            char coded[48];
+            std::snprintf(coded, sizeof coded, "audio device error 0x%08" PRIX32, static_cast<std::uint32_t>(code));
+            line = coded;
+        }
         if (mixer.errorLog)
             mixer.errorLog->logSessionError(line);
         else

@@ -95,32 +95,38 @@ TEST(OutputThread, StartReportsFalseWhenTheDeviceFailsBeforeStreaming) {
     struct Case {
         Call failAt;
         std::int32_t code;
+        const char* words;  // the device's own account of the failure
         const char* line;
-        bool statusFile;  // written once a buffer went to the device
     } cases[] = {
-        {Call::Open, plat::kAudioDeviceFailed, "audio device error 0x80004005", false},
-        {Call::GetBuffer, static_cast<std::int32_t>(0x88890004u), "audio device error 0x88890004", false},
-        {Call::ReleaseBuffer, plat::kAudioDeviceFailed, "audio device error 0x80004005", false},
-        {Call::Start, static_cast<std::int32_t>(0x8889000Au), "audio device error 0x8889000A", true},
+        {Call::Open, plat::kAudioDeviceFailed, "cannot open the default output: No such device",
+         "audio device error: cannot open the default output: No such device"},
+        {Call::Open, plat::kAudioDeviceFailed, "", "audio device error 0x80004005"},
+        {Call::GetBuffer, static_cast<std::int32_t>(0x88890004u), "", "audio device error 0x88890004"},
+        {Call::ReleaseBuffer, plat::kAudioDeviceFailed, "cannot queue sound: Audio device is closed",
+         "audio device error: cannot queue sound: Audio device is closed"},
+        {Call::Start, static_cast<std::int32_t>(0x8889000Au), "", "audio device error 0x8889000A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         LoggedRun run;
+        // An earlier run's report is replaced at the start, whatever becomes of the device.
+        std::filesystem::create_directories(run.statusFile().parent_path());
+        std::ofstream(run.statusFile()) << "an earlier run's report";
         std::shared_ptr<const plat::AudioDeviceRecord> device;
-        auto audio = run.engine({.bufferFrames = 882, .queued = {}, .failAt = c.failAt, .failCode = c.code}, device);
+        auto audio = run.engine(
+            {.bufferFrames = 882, .queued = {}, .failAt = c.failAt, .failCode = c.code, .failText = c.words}, device);
         EXPECT_FALSE(audio->start());
+        EXPECT_NE(readFile(run.statusFile()).find("\"last_hresult\": " + std::to_string(c.code) + "\n"),
+                  std::string::npos)
+            << readFile(run.statusFile());
         EXPECT_FALSE(audio->isRunning());
         EXPECT_FALSE(audio->start()) << "not retried";
         audio.reset();
         EXPECT_FALSE(device->started());
         EXPECT_FALSE(device->stopped()) << "never started, so never stopped";
         EXPECT_TRUE(device->closed());
-        EXPECT_NE(run.sessionText().find(std::string("ERROR: ") + c.line + "\r\n"), std::string::npos);
-        EXPECT_EQ(fs::exists(run.statusFile()), c.statusFile);
-        if (c.statusFile) {
-            EXPECT_NE(readFile(run.statusFile()).find("\"last_hresult\": " + std::to_string(c.code) + "\n"),
-                      std::string::npos);
-        }
+        EXPECT_NE(run.sessionText().find(std::string("ERROR: ") + c.line + "\r\n"), std::string::npos)
+            << run.sessionText();
     }
 }
 

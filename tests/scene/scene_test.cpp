@@ -91,9 +91,10 @@ TEST(Scene, OwnsItsAudioEngineUntilDestroyed) {
         scene.audio = std::make_unique<KelvarinAudio>(std::make_unique<plat::ScriptedAudioDevice>(plat::AudioDeviceScript{}));
         scene.audio->mixer->statusPath = status;
         ASSERT_TRUE(scene.audio->start());
-        EXPECT_FALSE(std::filesystem::exists(status));
+        EXPECT_TRUE(std::filesystem::exists(status)) << "a new report at each start";
+        std::filesystem::remove(status);
     }
-    EXPECT_TRUE(std::filesystem::exists(status));
+    EXPECT_TRUE(std::filesystem::exists(status)) << "and the final one";
 }
 
 TEST(Scene, CallsNeighboursThroughTheServicesItWasGiven) {

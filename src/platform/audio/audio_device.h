@@ -4,8 +4,8 @@
 // asks how much of that buffer is still queued, fills the free part and hands it over.
 //
 // Every call that can fail returns 0 or a negative failure code. The codes keep the form of the
-// Windows HRESULTs that the log line and the status file have always carried, so that reports from
-// every platform read alike.
+// Windows HRESULTs that the status file has always carried, so that reports from every platform
+// read alike; the session log says what went wrong in the audio system's own words.
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +41,9 @@ public:
     virtual std::chrono::milliseconds topUpInterval() const = 0;
     // What the status file names as the backend.
     virtual std::string backendName() const = 0;
+    // The audio system's own words for the last failure (SDL's error text), for the session log;
+    // empty when it gave none. Read on the thread that saw the failure.
+    virtual std::string lastErrorText() const { return {}; }
 };
 
 }  // namespace morvath::plat

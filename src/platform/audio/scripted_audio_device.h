@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_device.h"
@@ -20,6 +21,8 @@ struct AudioDeviceScript {
     std::vector<std::uint32_t> queued;
     Call failAt = Call::None;
     std::int32_t failCode = kAudioDeviceFailed;
+    // What the device says about its failure, as SDL words it; empty: nothing.
+    std::string failText{};
 };
 
 // What was done to a scripted device. Shared, so that a test can read it after the engine that
@@ -57,6 +60,7 @@ public:
     void close() override;
     std::chrono::milliseconds topUpInterval() const override { return std::chrono::milliseconds(1); }
     std::string backendName() const override { return "scripted"; }
+    std::string lastErrorText() const override { return script_.failText; }
 
     std::shared_ptr<const AudioDeviceRecord> record() const { return record_; }
 

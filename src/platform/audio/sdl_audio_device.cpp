@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/system/sdl_subsystem.h"
@@ -24,7 +25,7 @@ public:
 
     std::int32_t open() override {
         subsystem_ = std::make_unique<SdlSubsystem>(SdlPart::Audio);
-        if (!subsystem_->started()) return kAudioDeviceFailed;
+        if (!subsystem_->started()) return failed(subsystem_->error());
         SDL_AudioSpec wanted{};
         wanted.freq = static_cast<int>(kAudioFrameRate);
         wanted.format = AUDIO_S16LSB;
@@ -34,7 +35,7 @@ public:
         SDL_AudioSpec granted{};
         // No changes allowed: SDL converts to whatever the hardware wants.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
-        if (device_ == 0) return kAudioDeviceFailed;
+        if (device_ == 0) return failed(std::string("cannot open the default output: ") + SDL_GetError());
         bufferFrames_ = std::max<std::uint32_t>(kBufferFrames, 2u * granted.samples);
         block_.assign(static_cast<std::size_t>(bufferFrames_) * kAudioChannels, 0);
         const char* driver = SDL_GetCurrentAudioDriver();
@@ -57,7 +58,8 @@ public:
 
     std::int32_t releaseBuffer(std::uint32_t frames) override {
         if (device_ == 0 || frames > bufferFrames_) return kAudioDeviceFailed;
-        return SDL_QueueAudio(device_, block_.data(), frames * kBytesPerFrame) == 0 ? 0 : kAudioDeviceFailed;
+        if (SDL_QueueAudio(device_, block_.data(), frames * kBytesPerFrame) == 0) return 0;
+        return failed(std::string("cannot queue sound: ") + SDL_GetError());
     }
 
     std::int32_t start() override {
@@ -81,13 +83,20 @@ public:
     std::chrono::milliseconds topUpInterval() const override { return std::chrono::milliseconds(5); }
 
     std::string backendName() const override { return backend_; }
+    std::string lastErrorText() const override { return error_; }
 
 private:
+    std::int32_t failed(std::string text) {
+        error_ = std::move(text);
+        return kAudioDeviceFailed;
+    }
+
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<SdlSubsystem> subsystem_;
     std::uint32_t bufferFrames_ = 0;
     std::vector<std::int16_t> block_;
     std::string backend_ = "SDL2 queue";
+    std::string error_;
 };
 
 }  // namespace
