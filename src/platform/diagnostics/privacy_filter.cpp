@@ -58,6 +58,9 @@ std::string replaceCaseInsensitive(std::string_view text, std::string_view patte
 }
 
 PrivacyFilter::PrivacyFilter(std::string_view profileFolder, std::string_view userName) {
+    // "/home/alice/" must not leave "~game" of "/home/alice/game".
+    while (profileFolder.size() > 1 && (profileFolder.back() == '/' || profileFolder.back() == '\\'))
+        profileFolder.remove_suffix(1);
     std::string slashed(profileFolder);
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     std::string backslashed(profileFolder);

@@ -1,7 +1,7 @@
 #pragma once
-// The privacy filter every text passes before it reaches a run's log folder: the user's profile
-// folder becomes "%USERPROFILE%" and the user name "<user>", matched without regard to ASCII
-// letter case. The replacements run one after another over the whole text, profile first.
+// The privacy filter every text passes before it reaches a run's log folder: the user's home
+// folder becomes "~", as a shell writes it, and the user name "<user>", matched without regard to
+// ASCII letter case. The replacements run one after another over the whole text, home first.
 
 #include <span>
 #include <string>
@@ -20,12 +20,13 @@ std::size_t replaceCaseInsensitiveInto(std::string_view text, std::string_view p
 
 class PrivacyFilter {
 public:
-    static constexpr std::string_view kProfileReplacement = "%USERPROFILE%";
+    static constexpr std::string_view kProfileReplacement = "~";
     static constexpr std::string_view kUserReplacement = "<user>";
 
     PrivacyFilter() = default;
-    // The profile folder is matched as given, with `\` turned into `/`, and with `/` turned into
-    // `\`; an empty value hides nothing. The user name is hidden when it is longer than 2 bytes.
+    // The profile folder is matched as given (less a separator at its end), with `\` turned into
+    // `/`, and with `/` turned into `\`; an empty value hides nothing. The user name is hidden
+    // when it is longer than 2 bytes.
     PrivacyFilter(std::string_view profileFolder, std::string_view userName);
 
     std::string scrub(std::string_view text) const;

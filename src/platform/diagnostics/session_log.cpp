@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/diagnostics/crash_handlers.h"
+#include "platform/video/display_facts.h"
 #include "platform/system/program_version.h"
 #include "platform/diagnostics/scrubbed_copy.h"
 
@@ -56,7 +57,11 @@ SessionLogServices hostSessionLogServices() {
     services.wallClock = &wallClock;
     services.tickClock = &tickClock;
     services.identity = &identity;
-    services.systemFacts = hostSystemFacts;
+    services.systemFacts = [] {
+        SystemFacts facts = hostSystemFacts();
+        addDisplayFacts(facts);
+        return facts;
+    };
     return services;
 }
 

@@ -18,7 +18,8 @@ struct SystemFacts {
 };
 
 // The host's facts from uname, the processor's brand-string leaves and sysconf. The GPU and the
-// screen size are left for the window layer, which alone can ask the display system.
+// screen size are left for the video layer, which alone can ask the display system
+// (addDisplayFacts).
 SystemFacts hostSystemFacts();
 
 // The system block, one CRLF-terminated line per fact:

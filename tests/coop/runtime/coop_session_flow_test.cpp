@@ -123,7 +123,7 @@ TEST(CoopLobbyActions, ErrorsLogGainsOneLineForEveryStopAndHidesTheUser) {
     EXPECT_EQ(host.errorsLog(),
               "Co-op session stopped: Invalid co-op port\n"
               "Co-op session stopped: Teammate disconnected\n"
-              "Co-op session stopped: Cannot read %USERPROFILE%/Games/kelvarin second line\n");
+              "Co-op session stopped: Cannot read ~/Games/kelvarin second line\n");
     EXPECT_EQ(host.sessionErrors.back(), "co-op session stopped: Cannot read /home/tester/Games/kelvarin second line")
         << "the session log filters its own lines";
 }

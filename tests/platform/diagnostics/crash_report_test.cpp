@@ -271,11 +271,11 @@ TEST(CrashReportDetails, ReportCarriesStateLastEventsFilteredAndCopiesReportLogs
     ASSERT_NE(events, std::string::npos);
     std::string expected = "\r\nLast events:\r\n";
     for (int i = 9; i <= 30; ++i) expected += "  03:04:05.678  event " + std::to_string(i) + "\r\n";
-    expected += "  03:04:05.678  loaded %USERPROFILE%/GameData/L111.MAP for <user>\r\n";
+    expected += "  03:04:05.678  loaded ~/GameData/L111.MAP for <user>\r\n";
     expected += "  03:04:05.678  Now: Playing\r\n";
     expected += "\r\nMinidump: unavailable\r\n";
     EXPECT_EQ(report.substr(events), expected);
-    EXPECT_EQ(readFile(root.sessionFolder() / "runtime-errors.log"), "draw failed in %USERPROFILE%/x\n");
+    EXPECT_EQ(readFile(root.sessionFolder() / "runtime-errors.log"), "draw failed in ~/x\n");
 }
 
 TEST(CrashReportDetails, TwoThreadsCrashingTogetherGiveOneReport) {

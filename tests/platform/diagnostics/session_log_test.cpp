@@ -185,7 +185,7 @@ TEST(SessionLog, TheFirstErrorMarksTheFolder) {
     log->logSessionError("second");
     EXPECT_EQ(bodyLines(*log), (std::vector<std::string>{"03:04:05.678  fine",
                                                          "03:04:05.678  ERROR: Missing enemy asset: "
-                                                         "%USERPROFILE%/GameData/x.BND",
+                                                         "~/GameData/x.BND",
                                                          "03:04:05.678  ERROR: second"}));
 }
 
@@ -194,8 +194,8 @@ TEST(SessionLog, PrivacyFilterCoversTheHeaderAndEveryLine) {
     auto log = bench.open("/home/alice/morvath/kelvarin --user alice");
     log->logSessionLine("saved to /HOME/Alice/shots by ALICE");
     const std::string text = sessionText(*log);
-    EXPECT_NE(text.find("Command line: %USERPROFILE%/morvath/kelvarin --user <user>\r\n"), std::string::npos);
-    EXPECT_NE(text.find("  saved to %USERPROFILE%/shots by <user>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Command line: ~/morvath/kelvarin --user <user>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("  saved to ~/shots by <user>\r\n"), std::string::npos);
     EXPECT_EQ(text.find("alice"), std::string::npos);
     EXPECT_EQ(log->ringSlot(0), "03:04:05.678  saved to /HOME/Alice/shots by ALICE") << "the ring is filtered "
                                                                                          "when the crash report "
@@ -260,7 +260,7 @@ TEST(SessionLog, ReportLogsWrittenSinceTheStartAreCopiedFiltered) {
 
     EXPECT_EQ(readFile(log->sessionFolder() / "gpu-backend.log"), "earlier copy") << "older than the run";
     EXPECT_FALSE(fs::exists(log->sessionFolder() / "movie-playback.log")) << "missing";
-    EXPECT_EQ(readFile(log->sessionFolder() / "runtime-errors.log"), "Missing GPU shader: %USERPROFILE%/shaders/a.bin\n");
+    EXPECT_EQ(readFile(log->sessionFolder() / "runtime-errors.log"), "Missing GPU shader: ~/shaders/a.bin\n");
 
     // A later copy replaces the earlier one; a large file is copied whole, piece by piece.
     std::string large;
@@ -269,7 +269,7 @@ TEST(SessionLog, ReportLogsWrittenSinceTheStartAreCopiedFiltered) {
     setModificationTime(reports / "runtime-errors.log", kStartUtc + 1);
     log->copyReportLogs();
     EXPECT_EQ(readFile(log->sessionFolder() / "runtime-errors.log"),
-              replaceCaseInsensitive(large, "/home/alice", "%USERPROFILE%"));
+              replaceCaseInsensitive(large, "/home/alice", "~"));
     EXPECT_FALSE(fs::exists(log->sessionFolder() / "runtime-errors.log.part"));
 }
 

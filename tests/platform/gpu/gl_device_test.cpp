@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/software_gl.h"
+#include "platform/gpu/software_rasteriser.h"
+#include "platform/video/display_facts.h"
 
 namespace morvath::gpu {
 namespace {
@@ -359,6 +362,32 @@ TEST(SdlGlContext, HiddenWindowDrawsAndPresents) {
     const auto pixels = rig.readBack();
     EXPECT_EQ(at(pixels, 0, 0), 0xFF336699u);
     EXPECT_TRUE(rig.reports.fatals.empty());
+}
+
+// What the session log's head says of the machine's graphics: the screen's size from the video
+// driver (SDL's dummy driver has a 1024 x 768 desktop) and the GPU as OpenGL names it.
+TEST(DisplayFacts, GiveTheScreensSizeAndTheGpusName) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    fixtures::useSoftwareGl();
+    plat::SystemFacts facts;
+    plat::addDisplayFacts(facts);
+    EXPECT_EQ(facts.displayWidth, 1024);
+    EXPECT_EQ(facts.displayHeight, 768);
+    if (!facts.gpu && !fixtures::glRequired()) GTEST_SKIP() << "no OpenGL";
+    ASSERT_TRUE(facts.gpu);
+    EXPECT_NE(facts.gpu->find("llvmpipe"), std::string::npos) << *facts.gpu;
+    const std::string block = plat::describeSystem(facts);
+    EXPECT_NE(block.find("\r\nGPU: " + *facts.gpu + "\r\nDisplay: 1024x768\r\n"), std::string::npos) << block;
+}
+
+TEST(SoftwareRasteriser, OnlyTheVariableSetTo1KeepsOpenGlOnOne) {
+    for (const auto& [value, allowed] : {std::pair<const char*, bool>{"1", true}, {"0", false}, {"yes", false},
+                                         {"", false}, {nullptr, false}}) {
+        if (value) ::setenv(kAllowSoftwareGlVariable, value, 1);
+        else ::unsetenv(kAllowSoftwareGlVariable);
+        EXPECT_EQ(softwareGlAllowed(), allowed) << (value ? value : "(unset)");
+    }
+    ::unsetenv(kAllowSoftwareGlVariable);
 }
 
 }  // namespace

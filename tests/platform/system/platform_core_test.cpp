@@ -174,13 +174,14 @@ TEST(PrivacyFilter, HidesTheProfileFolderInEveryFormThenTheUserName) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"backslash form", "C:\\Users\\Alice", "alice", "at C:\\Users\\Alice\\x", "at %USERPROFILE%\\x"},
-        {"slash form", "C:\\Users\\Alice", "alice", "at C:/Users/Alice/x", "at %USERPROFILE%/x"},
-        {"mixed case", "C:\\Users\\Alice", "alice", "at c:\\USERS\\aLiCe\\x", "at %USERPROFILE%\\x"},
-        {"home as read", "/home/alice", "alice", "/home/alice/game and /HOME/Alice", "%USERPROFILE%/game and %USERPROFILE%"},
-        {"home in backslash form", "/home/alice", "alice", "\\home\\alice\\game", "%USERPROFILE%\\game"},
-        {"user name after the profile", "/home/alice", "alice", "alice on /home/alice", "<user> on %USERPROFILE%"},
-        {"user name of two bytes stays", "/home/ab", "ab", "ab wrote /home/ab/x", "ab wrote %USERPROFILE%/x"},
+        {"backslash form", "C:\\Users\\Alice", "alice", "at C:\\Users\\Alice\\x", "at ~\\x"},
+        {"slash form", "C:\\Users\\Alice", "alice", "at C:/Users/Alice/x", "at ~/x"},
+        {"mixed case", "C:\\Users\\Alice", "alice", "at c:\\USERS\\aLiCe\\x", "at ~\\x"},
+        {"home as read", "/home/alice", "alice", "/home/alice/game and /HOME/Alice", "~/game and ~"},
+        {"home in backslash form", "/home/alice", "alice", "\\home\\alice\\game", "~\\game"},
+        {"user name after the profile", "/home/alice", "alice", "alice on /home/alice", "<user> on ~"},
+        {"user name of two bytes stays", "/home/ab", "ab", "ab wrote /home/ab/x", "ab wrote ~/x"},
+        {"home with a separator at its end", "/home/alice/", "alice", "/home/alice/game", "~/game"},
         {"nothing known hides nothing", "", "", "/home/alice", "/home/alice"},
     };
     for (const Case& c : cases) EXPECT_EQ(PrivacyFilter(c.profile, c.user).scrub(c.text), c.expected) << c.name;
@@ -190,7 +191,7 @@ TEST(PrivacyFilter, ScrubIntoSmallBuffersCutsWithoutOverrunning) {
     const PrivacyFilter filter("/home/bob", "bob");
     char first[10];
     char second[10];
-    EXPECT_EQ(filter.scrubInto("x /home/bob/y", first, second), "x %USERPRO");
+    EXPECT_EQ(filter.scrubInto("x /home/bob/y and bob", first, second), "x ~/y and ");
     EXPECT_GE(filter.maxScrubbedSize(12), filter.scrub("bobbobbobbob").size());
 }
 
