@@ -11,6 +11,7 @@
 #include "platform/net/private_channel.h"
 #include "platform/net/readiness.h"
 #include "platform/net/tcp.h"
+#include "platform/system/termination_request.h"
 #include "transport/channel_frame.h"
 #include "transport/handshake_admission.h"
 #include "transport/invitation.h"
@@ -91,6 +92,14 @@ public:
 
     int run() {
         while (!exitCode_) {
+            if (plat::terminationRequested()) {
+                // The game closes the channel before it asks: what it wrote last (its player's
+                // leave message) is already waiting, and still goes to the peer.
+                readGame();
+                exitCode_ = exitCode_.value_or(0);
+                gameClosed_ = true;
+                break;
+            }
             readGame();
             if (!exitCode_) acceptJoiners();
             if (!exitCode_) servicePending();
@@ -99,6 +108,7 @@ public:
             if (!exitCode_) wait();
         }
         if (finishing_) finalFlush();
+        if (gameClosed_) flushPeer();
         return *exitCode_;
     }
 
@@ -141,7 +151,10 @@ private:
             const plat::StreamResult got = channel_.receive({readChunk_.data(), std::min(readChunk_.size(), budget)});
             if (got.status == plat::StreamStatus::wouldBlock) break;
             if (got.status != plat::StreamStatus::ok) {
-                exitCode_ = 0;  // the game is gone; nobody is left to tell
+                // The game is gone; nobody is left to tell. What it wrote last (its player's
+                // leave message) still goes to the peer.
+                exitCode_ = 0;
+                gameClosed_ = true;
                 return;
             }
             budget -= got.bytes;
@@ -379,6 +392,19 @@ private:
         }
     }
 
+    // The records for the peer that are still queued when the game has closed the channel, sent
+    // within the same bound as the last report to the game.
+    void flushPeer() {
+        if (!peer_) return;
+        const std::uint64_t deadline = clock_.tickMs() + kFinalFlushMs;
+        while (!toPeer_.empty() && clock_.tickMs() < deadline) {
+            if (flush(*peer_, toPeer_) == Io::closed) return;
+            plat::ReadinessWatch watch {peer_->readinessHandle(), false, true};
+            if (!plat::waitForReadiness({&watch, 1}, kIdleWaitMs))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     plat::ByteStream& channel_;
     const plat::MillisecondClock& clock_;
     ChannelFrameReader fromGame_;
@@ -386,6 +412,7 @@ private:
     ByteQueue toGame_;
     bool started_ = false;
     bool finishing_ = false;
+    bool gameClosed_ = false;
     std::optional<int> exitCode_;
 
     std::unique_ptr<plat::TcpListener> listener_;
@@ -413,6 +440,7 @@ int transportMain(int argc, const char* const* argv) {
     if (argc != 3) return 2;
     // The game listens before it starts us, so the first attempt normally succeeds; the retries
     // only cover a slow system, within the game's 7 s start-up limit.
+    plat::catchTerminationRequest();
     const plat::SteadyMillisecondClock clock;
     const std::uint64_t giveUp = clock.tickMs() + 7000;
     std::unique_ptr<plat::ByteStream> channel;

@@ -6,7 +6,8 @@
 # it on one display and offers it on the other, as a person would paste it into a chat); the
 # guest pastes it, joins and says Ready; the host starts the session and confirms the brief. Both
 # then play 30 seconds of scripted keys (xdotool): moving, strafing and firing. Each program ends
-# with Alt+F4, exit code 0 and "Closed normally"; each session log shows the co-op campaign still
+# with Alt+F4, exit code 0 and "Closed normally" (the guest first: the host's log then says the
+# teammate left, with no error); each session log shows the co-op campaign still
 # going after 30 seconds, with no error before the close, each player away from the start (play
 # took the mouse on both sides, no click needed), and each window's picture changed during
 # play. Screenshots of both windows (checked not to be blank) and the session logs are kept in the
@@ -276,6 +277,9 @@ for side in host guest; do
   ((${changed%% *} > 1000)) || fail "$side: the picture hardly changed during play ($changed pixels)"
 done
 finish guest
+# The guest left on purpose: the host logs it as a plain line, not as an error.
+await host "  co-op session ended: the teammate left"
+! grep -q "ERROR: " "${log[host]}" || fail "host: the teammate's leaving was logged as an error"
 finish host
 keep_logs
 

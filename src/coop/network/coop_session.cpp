@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <utility>
 
+#include "platform/net/readiness.h"
 #include "platform/system/process.h"
 #include "platform/system/system_random.h"
 #include "transport/byte_queue.h"
@@ -86,6 +89,7 @@ struct CoopSession {
     std::uint32_t transportProcessId = 0;
     bool clientVerified = false;
     bool connected = false;
+    bool peerLeft = false;
     bool isHost = false;
     std::uint32_t port = kCoopDefaultPort;
     std::string statusText {kTextOffline};
@@ -133,8 +137,32 @@ void destroyCoopSession(CoopSessionOwner& owner) {
 
 void closeCoopSession(CoopSession& session) {
     stopCoopSession(session);
+    session.peerLeft = false;
     session.statusText = kTextOffline;
 }
+
+void leaveCoopSession(CoopSession& session) {
+    if (session.connected && session.channel && sendCoopFrame(session, transport::kKindLeave, {})) {
+        // Everything queued goes to the transport, the leave message last.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCoopLeaveWaitMs);
+        while (!session.sendBuffer.empty() && std::chrono::steady_clock::now() < deadline) {
+            const plat::StreamResult sent = session.channel->send(session.sendBuffer.view());
+            if (sent.status == plat::StreamStatus::ok) {
+                session.sendBuffer.consume(sent.bytes);
+            } else if (sent.status == plat::StreamStatus::wouldBlock) {
+                plat::ReadinessWatch watch{session.channel->readinessHandle(), false, true};
+                if (!plat::waitForReadiness({&watch, 1}, 10)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
+                break;
+            }
+        }
+    }
+    // The channel closes first and the transport is then asked to end: it sends what it holds to
+    // the peer before it does (within the stop's grace).
+    closeCoopSession(session);
+}
+
+bool coopPeerLeft(const CoopSession& session) { return session.peerLeft; }
 
 void stopCoopSession(CoopSession& session) {
     session.listener.reset();
@@ -287,6 +315,7 @@ bool takeFrames(CoopSession& session) {
                 return false;
             }
             session.messages.push_back({frame.kind, {frame.payload.begin(), frame.payload.end()}});
+            if (frame.kind == transport::kKindLeave) session.peerLeft = true;
         }
     }
 }

@@ -34,6 +34,8 @@ inline constexpr std::uint64_t kCoopStartupMs = 7000;            // the transpor
 inline constexpr std::uint64_t kCoopHeartbeatMs = 1000;
 inline constexpr std::uint64_t kCoopSilenceMs = 15000;           // a connected peer silent longer is lost
 inline constexpr std::uint32_t kCoopStopWaitMs = 2000;
+// A player who leaves waits at most this long to hand the leave message to the transport.
+inline constexpr std::uint32_t kCoopLeaveWaitMs = 1000;
 inline constexpr std::size_t kCoopTransportTextLimit = 256;      // bytes kept of a transport's text
 
 // What a session uses of the system. Everything referred to must outlive the session.
@@ -65,8 +67,17 @@ using CoopSessionOwner = std::unique_ptr<CoopSession, CoopSessionDeleter>;
 void createCoopSession(CoopSessionOwner& owner, const CoopTransportSetup& setup);
 // Stops the session, frees it and empties the owner.
 void destroyCoopSession(CoopSessionOwner& owner);
-// Stops the session; status "Offline". For a player who leaves.
+// Stops the session; status "Offline".
 void closeCoopSession(CoopSession& session);
+// For a player who leaves on purpose: when connected, a leave message is handed to the
+// transport (within kCoopLeaveWaitMs), then as closeCoopSession; the transport, asked to end,
+// sends what it holds to the peer first. The peer's game sees a teammate who left, not a lost
+// connection.
+void leaveCoopSession(CoopSession& session);
+// True once the peer's leave message has arrived: its player left on purpose. It stays true when
+// the transport then reports the connection gone (which ends the session at once), until the
+// session is closed or a new one starts.
+bool coopPeerLeft(const CoopSession& session);
 
 // Stops any session, then starts the transport to host on `port` (1..65535; else the status is
 // "Invalid co-op port" and nothing starts).

@@ -63,7 +63,13 @@ void KelvarinCoopRuntime::pumpMessages() {
     try {
         pumpCoopTransport(s);
         if (!isCoopSessionActive(s)) {
-            stopSession(coopStatusText(s));  // the transport's own failure text
+            // A teammate who left says so before the connection goes; only a connection lost
+            // without it is a failure.
+            if (peerVerified && coopPeerLeft(s)) {
+                peerLeft();
+            } else {
+                stopSession(coopStatusText(s));  // the transport's own failure text
+            }
             return;
         }
         Menu& menu = scene->menu;
@@ -88,7 +94,7 @@ void KelvarinCoopRuntime::pumpMessages() {
         for (const CoopMessage& message : takeCoopMessages(s)) {
             if (message.kind == tp::kKindLeave && peerVerified) {
                 // The messages after a leave are dropped with the session.
-                leaveSession();
+                peerLeft();
                 return;
             }
             handleMessage(message.kind, message.payload);

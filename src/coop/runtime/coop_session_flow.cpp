@@ -42,6 +42,8 @@ constexpr const char* kErrorsLogName = "errors.log";
 constexpr const char* kStoppedLine = "Co-op session stopped: ";
 constexpr const char* kStoppedError = "co-op session stopped: ";
 constexpr const char* kLeaveError = "co-op session leave: ";
+constexpr std::string_view kPeerLeftLine = "co-op session ended: the teammate left";
+constexpr std::wstring_view kPeerLeftStatus = L"Your teammate left the co-op session.";
 constexpr std::uint32_t kReadyPayload = 1;
 constexpr std::size_t kPasteLookahead = kCoopInvitationLength + 1;  // enough to tell 88 from more
 
@@ -251,6 +253,18 @@ void KelvarinCoopRuntime::confirmStart() {
     sinceSnapshotSent = 1.0;  // the guest sees it at once
 }
 
+void KelvarinCoopRuntime::logLine(std::string_view text) noexcept {
+    try {
+        if (logSessionLine_) {
+            logSessionLine_(text);
+        } else {
+            plat::logSessionLine(text);
+        }
+    } catch (...) {
+        // As for errors: nowhere else to go.
+    }
+}
+
 void KelvarinCoopRuntime::logError(std::string_view text) noexcept {
     try {
         if (logSessionError_) {
@@ -290,14 +304,25 @@ void KelvarinCoopRuntime::stopSession(std::string reason) noexcept {
     } catch (...) {
         // Out of memory for one line: the stop itself must still happen.
     }
-    leaveSession();
+    closeSession(false);
     try {
         scene->menu.statusText = plat::toWide(reason);
     } catch (...) {
     }
 }
 
-void KelvarinCoopRuntime::leaveSession() noexcept {
+void KelvarinCoopRuntime::peerLeft() noexcept {
+    logLine(kPeerLeftLine);
+    closeSession(false);
+    try {
+        if (scene->menu.statusText.empty()) scene->menu.statusText = kPeerLeftStatus;
+    } catch (...) {
+    }
+}
+
+void KelvarinCoopRuntime::leaveSession() noexcept { closeSession(true); }
+
+void KelvarinCoopRuntime::closeSession(bool tellPeer) noexcept {
     Scene& sc = *scene;
     Menu& menu = sc.menu;
     std::string firstFailure;
@@ -316,7 +341,13 @@ void KelvarinCoopRuntime::leaveSession() noexcept {
 
     const bool host = isCoopHost(*session);
     if (host && runActive) step([&] { activatePlayer(0); });
-    step([&] { closeCoopSession(*session); });
+    step([&] {
+        if (tellPeer) {
+            leaveCoopSession(*session);
+        } else {
+            closeCoopSession(*session);
+        }
+    });
     forgetCopiedInvitation();
     if (runMode != 0) {
         if (host && sc.services.gameModes) step([&] { sc.services.gameModes->appendSurvivalHistory("Quit"); });

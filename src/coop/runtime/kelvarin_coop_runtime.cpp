@@ -42,11 +42,16 @@ KelvarinCoopRuntime::KelvarinCoopRuntime(Scene& s, CoopRuntimePlatform platform)
       clock_(platform.transport.clock),
       clipboard_(platform.clipboard),
       privacy_(std::move(platform.privacy)),
-      logSessionError_(std::move(platform.logSessionError)) {
+      logSessionError_(std::move(platform.logSessionError)),
+      logSessionLine_(std::move(platform.logSessionLine)) {
     createCoopSession(session, platform.transport);
 }
 
-KelvarinCoopRuntime::~KelvarinCoopRuntime() { destroyCoopSession(session); }
+KelvarinCoopRuntime::~KelvarinCoopRuntime() {
+    // A game closed during a session leaves it as its player would: the teammate is told.
+    if (session && isCoopSessionActive(*session)) leaveCoopSession(*session);
+    destroyCoopSession(session);
+}
 
 void KelvarinCoopRuntime::stashPlayer() {
     Scene& sc = *scene;

@@ -55,6 +55,8 @@ struct CoopRuntimePlatform {
     plat::PrivacyFilter privacy{};         // what errors.log hides of the user's profile and name
     // An "ERROR: " line in the session log; empty: the run's own session log.
     std::function<void(std::string_view)> logSessionError{};
+    // A plain line in the session log; empty: the run's own session log.
+    std::function<void(std::string_view)> logSessionLine{};
 };
 
 // The two players' loot blocks as beginLevel takes them: the host's 50 bytes, then the guest's.
@@ -143,9 +145,10 @@ public:
     // Ends the session with a reason: appended to errors.log, logged as a session error and shown
     // in the main menu. Never throws; whatever fails on the way is logged and the stop goes on.
     void stopSession(std::string reason) noexcept;
-    // Leaves the session: the transport ends, the co-op hooks go, the level is loaded again for
-    // solo play and the main menu opens. Never throws; a step that fails is logged and the rest
-    // still runs.
+    // This player leaves the session: the peer is told (it sees a teammate who left, not a lost
+    // connection), the transport ends, the co-op hooks go, the level is loaded again for solo
+    // play and the main menu opens. Never throws; a step that fails is logged and the rest still
+    // runs.
     void leaveSession() noexcept;
     // Starts campaign mission `code` for both players; a retry starts each from its loot at the
     // mission's start, `skipLoot` from the campaign's starting equipment.
@@ -256,6 +259,12 @@ private:
     void appendErrorsLog(const std::string& line) noexcept;
     void forgetCopiedInvitation() noexcept;
     void logError(std::string_view text) noexcept;
+    void logLine(std::string_view text) noexcept;
+    // The end of a session as leaveSession does it; the peer is told only when `tellPeer`.
+    void closeSession(bool tellPeer) noexcept;
+    // The peer's player left on purpose: a plain line in the session log, the session closed as
+    // a leave and the reason on the main menu.
+    void peerLeft() noexcept;
     void finishReplay();
     std::uint64_t now() const;
     // Pump helpers.
@@ -271,6 +280,7 @@ private:
     plat::Clipboard* clipboard_;
     plat::PrivacyFilter privacy_;
     std::function<void(std::string_view)> logSessionError_;
+    std::function<void(std::string_view)> logSessionLine_;
     // The invitation this side put on the clipboard, cleared from it when the session ends.
     std::u16string copiedInvitation_;
 

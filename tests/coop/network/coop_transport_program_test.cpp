@@ -264,6 +264,28 @@ TEST_F(CoopTransportProgram, LosingEitherSideIsReportedToTheOtherWithinASecond) 
     }
 }
 
+// A player who leaves has the leave message reach the teammate before the connection ends, even
+// though the game stops its transport right after handing it over; a stopped session has none.
+TEST_F(CoopTransportProgram, ALeaveReachesTheTeammateBeforeTheConnectionEnds) {
+    for (const bool leave : {true, false}) {
+        for (const bool hostGoes : {false, true}) {
+            SCOPED_TRACE(std::string(hostGoes ? "host" : "guest") + (leave ? " leaves" : " stops"));
+            connect();
+            CoopSession& gone = hostGoes ? *host : *guest;
+            CoopSession& left = hostGoes ? *guest : *host;
+            if (leave) {
+                leaveCoopSession(gone);
+            } else {
+                stopCoopSession(gone);
+            }
+            EXPECT_FALSE(isCoopSessionActive(gone));
+            ASSERT_TRUE(pumpUntil({&left}, [&] { return !isCoopSessionActive(left); }, 3000));
+            EXPECT_EQ(coopPeerLeft(left), leave);
+            EXPECT_EQ(coopStatusText(left), "Teammate disconnected");
+        }
+    }
+}
+
 // A man in the middle on loopback: relays a joiner's connection to the host and changes one
 // record of one direction: the first one long enough to be a real message (heartbeats are short).
 class Interceptor {

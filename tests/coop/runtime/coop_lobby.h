@@ -171,6 +171,7 @@ public:
     plat::ManualClock clock{5000};
     plat::FakeClipboard clipboard;
     std::vector<std::string> sessionErrors;
+    std::vector<std::string> sessionLines;
     Scene scene;
     KelvarinCoopRuntime runtime;
     Role role;
@@ -185,6 +186,7 @@ private:
         p.clipboard = &lobby.clipboard;
         p.privacy = plat::PrivacyFilter(kProfile, "tester");
         p.logSessionError = [&lobby](std::string_view text) { lobby.sessionErrors.emplace_back(text); };
+        p.logSessionLine = [&lobby](std::string_view text) { lobby.sessionLines.emplace_back(text); };
         return p;
     }
 };

@@ -262,8 +262,70 @@ TEST(CoopPeerMessages, ALeaveInTheMiddleOfABatchLeavesAndDropsTheRest) {
     EXPECT_FALSE(host.active());
     EXPECT_EQ(host.runtime.guestInput.move, 40);
     EXPECT_EQ(host.scene.menu.screen, "main");
-    EXPECT_EQ(host.scene.menu.statusText, L"") << "a leave is no failure";
-    EXPECT_EQ(host.errorsLog(), "");
+    EXPECT_EQ(host.scene.menu.statusText, L"Your teammate left the co-op session.");
+    EXPECT_EQ(host.errorsLog(), "") << "a leave is no failure";
+    EXPECT_TRUE(host.sessionErrors.empty());
+    EXPECT_EQ(host.sessionLines, (std::vector<std::string>{"co-op session ended: the teammate left"}));
+}
+
+// The teammate's transport passes its leave on and then the connection ends; the two may well
+// reach this side in one pump. Only a connection lost without a leave is a failure.
+TEST(CoopPeerMessages, ATeammateWhoLeftIsNoFailureEvenWhenTheConnectionEndsAtOnce) {
+    struct Case {
+        const char* name;
+        bool leaveFirst;
+        bool error;
+    } cases[] = {
+        {"the leave, then the lost connection", true, false},
+        {"the lost connection alone", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoopLobby host;
+        host.verified();
+        if (c.leaveFirst) host.fromPeer(tp::kKindLeave, {});
+        host.fromTransport(tp::kKindError, "Teammate disconnected");
+        host.pump();
+        EXPECT_FALSE(host.active());
+        EXPECT_EQ(host.scene.menu.screen, "main");
+        if (c.error) {
+            EXPECT_EQ(host.sessionErrors, (std::vector<std::string>{"co-op session stopped: Teammate disconnected"}));
+            EXPECT_EQ(host.errorsLog(), "Co-op session stopped: Teammate disconnected\n");
+            EXPECT_EQ(host.scene.menu.statusText, L"Teammate disconnected");
+        } else {
+            EXPECT_TRUE(host.sessionErrors.empty());
+            EXPECT_EQ(host.errorsLog(), "");
+            EXPECT_EQ(host.sessionLines, (std::vector<std::string>{"co-op session ended: the teammate left"}));
+            EXPECT_EQ(host.scene.menu.statusText, L"Your teammate left the co-op session.");
+        }
+    }
+}
+
+// Leaving (the lobby's Leave, or closing the game) tells the teammate: the leave message is the
+// last thing the game writes before it closes the channel, and nothing is logged as an error.
+TEST(CoopPeerMessages, LeavingTellsTheTeammateBeforeTheChannelCloses) {
+    for (const bool closingTheGame : {false, true}) {
+        SCOPED_TRACE(closingTheGame ? "closing the game" : "Leave");
+        auto guest = std::make_unique<CoopLobby>(CoopLobby::Role::guest);
+        guest->verified();
+        std::unique_ptr<plat::FakeByteStream> transport = std::move(guest->transport);
+        if (closingTheGame) {
+            guest.reset();
+        } else {
+            ASSERT_TRUE(guest->runtime.lobbyAction(26));
+            EXPECT_FALSE(guest->active());
+            EXPECT_TRUE(guest->sessionErrors.empty());
+        }
+        std::vector<std::uint8_t> raw(1 << 16);
+        tp::ChannelFrameReader reader{[](std::uint32_t) { return true; }};
+        plat::StreamResult got;
+        while ((got = transport->receive(raw)).status == plat::StreamStatus::ok) reader.append({raw.data(), got.bytes});
+        EXPECT_EQ(got.status, plat::StreamStatus::closed) << "the channel is closed after the leave";
+        tp::ChannelFrame frame, last;
+        while (reader.next(frame) == tp::ChannelFrameReader::Step::frame) last = frame;
+        EXPECT_EQ(last.kind, tp::kKindLeave);
+        EXPECT_TRUE(last.payload.empty());
+    }
 }
 
 TEST(CoopPeerMessages, ThePumpKeepsTheScoreText) {
