@@ -38,7 +38,7 @@ bool discImageExtension(const std::filesystem::path& image) {
 bool gameProgramPresent(const LauncherPaths& paths) { return presentOnDisk(paths.gameProgram()); }
 
 Launcher::Launcher(LauncherPaths paths, plat::ChildLauncher& children, LauncherShell& shell)
-    : paths_(std::move(paths)), children_(children), shell_(shell) {}
+    : paths_(std::move(paths)), children_(children), shell_(shell), opener_(children, paths_.desktopOpener) {}
 
 void Launcher::start() {
     controls_.renderer = readLauncherConfig(paths_.config());
@@ -113,6 +113,7 @@ void Launcher::importDisc(const std::filesystem::path& image) {
 void Launcher::tick() {
     if (importing()) watchImport();
     if (playing()) watchGame();
+    for (const std::filesystem::path& path : opener_.takeFailures()) cannotOpen(path);
 }
 
 void Launcher::watchImport() {
@@ -188,14 +189,24 @@ void Launcher::selectRenderer(int index) {
 
 void Launcher::saveLauncherConfig() { writeLauncherConfig(paths_.config(), controls_.renderer); }
 
-void Launcher::openReadme() { shell_.openWithDesktop(paths_.readme()); }
+void Launcher::openReadme() {
+    if (!opener_.openFile(paths_.readme())) cannotOpen(paths_.readme());
+}
 
 void Launcher::openLogs() { openFolder(paths_.logs()); }
 
 void Launcher::openFolder(const std::filesystem::path& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    shell_.openWithDesktop(folder);
+    if (!opener_.openFolder(folder)) cannotOpen(folder);
+}
+
+void Launcher::cannotOpen(const std::filesystem::path& path) {
+    std::string_view reason = text::kReadmeCannotOpen;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) reason = text::kFolderCannotOpen;
+    else if (!presentOnDisk(path)) reason = text::kReadmeMissing;
+    shell_.message(MessageIcon::Error, text::kCaption, std::string(reason) + path.string());
 }
 
 bool Launcher::closeRequested() {

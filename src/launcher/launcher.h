@@ -11,6 +11,7 @@
 #include "launcher/launcher_paths.h"
 #include "launcher/launcher_shell.h"
 #include "platform/system/child_process.h"
+#include "platform/system/folder_opener.h"
 
 namespace morvath::launcher {
 
@@ -25,12 +26,16 @@ bool gameProgramPresent(const LauncherPaths& paths);
 
 class Launcher {
 public:
+    // `children` starts the importer, the game and the desktop's opener (paths.desktopOpener) for
+    // the README and the log folders.
     Launcher(LauncherPaths paths, plat::ChildLauncher& children, LauncherShell& shell);
 
     // The window was created: selects the saved renderer and shows the idle state.
     void start();
 
-    // The buttons and the renderer list.
+    // The buttons and the renderer list. README.md (installed beside the launcher) and the log
+    // folder open with the desktop's opener; when it cannot start, or ends without having opened
+    // them (seen by the next tick), the player is told where they are.
     void chooseDiscImage();
     void playGame();
     void openReadme();
@@ -40,7 +45,7 @@ public:
     // A disc image chosen or dropped on the window: starts its import.
     void importDisc(const std::filesystem::path& image);
 
-    // The 200 ms timer: the import watcher, then the game watcher.
+    // The 200 ms timer: the import watcher, the game watcher, then the desktop's openers.
     void tick();
 
     // The window is asked to close: true when it may. While the importer runs the player is asked
@@ -64,12 +69,14 @@ private:
     void reportFailedRun();
     void saveLauncherConfig();
     void openFolder(const std::filesystem::path& folder);
+    void cannotOpen(const std::filesystem::path& path);
     void publish() { shell_.showControls(controls_); }
 
     LauncherPaths paths_;
     plat::ChildLauncher& children_;
     LauncherShell& shell_;
     LauncherControls controls_;
+    plat::DesktopFolderOpener opener_;
     std::unique_ptr<plat::ChildProcess> importer_;
     std::unique_ptr<plat::ChildProcess> game_;
 };

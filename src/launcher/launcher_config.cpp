@@ -9,7 +9,7 @@ bool validRenderer(int index) { return index >= 0 && index < kRendererCount; }
 }  // namespace
 
 std::string_view rendererName(int index) {
-    constexpr std::string_view kNames[kRendererCount] = {"dx11", "dx12", "vulkan", "software"};
+    constexpr std::string_view kNames[kRendererCount] = {"opengl", "software"};
     return validRenderer(index) ? kNames[index] : kNames[0];
 }
 

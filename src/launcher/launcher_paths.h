@@ -18,6 +18,8 @@ struct LauncherPaths {
     std::filesystem::path gameDirectory;
     // The interpreter that runs the importer: the system's Python 3.
     std::filesystem::path interpreter = "/usr/bin/python3";
+    // What opens the README and the log folders; empty: xdg-open from the search path.
+    std::filesystem::path desktopOpener;
 
     // The layout beside a launcher in `launcherDirectory`.
     static LauncherPaths beside(const std::filesystem::path& launcherDirectory);

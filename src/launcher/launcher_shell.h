@@ -1,7 +1,7 @@
 #pragma once
 // What the launcher's logic asks of its window: show the controls' state, message boxes and
-// questions, the file chooser, minimising and restoring, and opening files with the desktop.
-// The GTK window implements it; tests record the calls.
+// questions, the file chooser, minimising and restoring. The GTK window implements it; tests
+// record the calls. (Files and folders are opened with the desktop's opener, by the logic.)
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +15,7 @@ struct LauncherControls {
     bool discEnabled = true;
     std::string discCaption;
     bool rendererEnabled = true;
-    int renderer = 0;  // the selected item, 0..3
+    int renderer = 0;  // the selected item, 0..1
     bool playEnabled = false;
     std::string statusText;
     int progress = 0;  // 0..100
@@ -40,8 +40,6 @@ public:
     virtual void minimise() = 0;
     // Restores the window from its minimised state and brings it to the front.
     virtual void restoreToFront() = 0;
-    // Opens a file or folder with the desktop's default program; failures are ignored.
-    virtual void openWithDesktop(const std::filesystem::path& path) = 0;
 };
 
 }  // namespace morvath::launcher

@@ -16,7 +16,7 @@ inline constexpr std::string_view kReimportDisc = "RE-IMPORT DISC";
 inline constexpr std::string_view kPlay = "PLAY";
 inline constexpr std::string_view kReadme = "README";
 inline constexpr std::string_view kOpenLogs = "OPEN LOGS";
-inline constexpr std::string_view kRendererItems[] = {"DirectX 11", "DirectX 12", "Vulkan", "Software"};
+inline constexpr std::string_view kRendererItems[] = {"OpenGL", "Software"};
 
 inline constexpr std::string_view kTitle = "MORVATH: BRENVILLED";
 inline constexpr std::string_view kSubtitle = "v0.9.1-beta   |   Native PC port   |   Beta";
@@ -52,5 +52,13 @@ inline constexpr std::string_view kImportRunning = "The disc import is still run
 
 inline constexpr std::string_view kGameCannotStart = "The game could not start. Make sure the whole package was extracted.";
 inline constexpr std::string_view kPlaying = "Playing...";
+
+// Followed by the path of what could not be opened.
+inline constexpr std::string_view kReadmeCannotOpen =
+    "README.md could not be opened: this desktop has no program set for it. Open it with any text viewer; "
+    "it is here:\n";
+inline constexpr std::string_view kReadmeMissing = "README.md is missing; it belongs beside the launcher, here:\n";
+inline constexpr std::string_view kFolderCannotOpen =
+    "The folder could not be opened: this desktop has no file manager set for it. It is here:\n";
 
 }  // namespace morvath::launcher::text

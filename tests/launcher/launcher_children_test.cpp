@@ -29,7 +29,7 @@ bool tickUntil(Launcher& launcher, Done done) {
 
 TEST(LauncherChildren, ImportsADiscImageThenReportsACrashedRun) {
     fixtures::TempRoot root;
-    const LauncherPaths paths = LauncherPaths::beside(root.path() / "Morvath Launcher");
+    LauncherPaths paths = LauncherPaths::beside(root.path() / "Morvath Launcher");
     fixtures::installImporter(paths.gameDirectory);
     const std::filesystem::path tree = root.path() / "disc";
     root.writeText("disc/SYSTEM.CNF", "BOOT = cdrom:\\QRZT_408.15;1\r\n");
@@ -49,11 +49,16 @@ TEST(LauncherChildren, ImportsADiscImageThenReportsACrashedRun) {
            "echo crash > ../../../logs/2024-05-01_10-00-00/crash.txt\n"
            "kill -SEGV $$\n");
 
+    // The desktop's opener: notes what it was given.
+    const std::filesystem::path openedFile = root.path() / "opened.txt";
+    paths.desktopOpener =
+        fixtures::writeShellScript(root, "bin/xdg-open", "printf '%s\n' \"$@\" > '" + openedFile.string() + "'\n");
+
     plat::HostChildLauncher children;
     RecordingShell shell;
     Launcher launcher(paths, children, shell);
     launcher.start();
-    launcher.selectRenderer(3);
+    launcher.selectRenderer(1);
     launcher.importDisc(images / "Morvath.cue");
     ASSERT_TRUE(launcher.importing()) << fixtures::readTextFile(paths.importLog());
     ASSERT_TRUE(tickUntil(launcher, [&] { return !launcher.importing(); }));
@@ -73,7 +78,8 @@ TEST(LauncherChildren, ImportsADiscImageThenReportsACrashedRun) {
     EXPECT_EQ(fixtures::readTextFile(build / "args.txt"), "--renderer software\n" + build.string() + "\n");
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_TRUE(shell.boxes[1].text.starts_with("The game crashed.")) << "killed by a signal counts as a failed run";
-    EXPECT_EQ(shell.opened, std::vector<std::filesystem::path>{paths.logs() / "2024-05-01_10-00-00"});
+    ASSERT_TRUE(tickUntil(launcher, [&] { return !fixtures::readTextFile(openedFile).empty(); }));
+    EXPECT_EQ(fixtures::readTextFile(openedFile), (paths.logs() / "2024-05-01_10-00-00").string() + "\n");
 }
 
 TEST(LauncherChildren, ClosingDuringAnImportEndsTheImporterAndWhatItStarted) {

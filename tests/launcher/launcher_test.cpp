@@ -38,6 +38,17 @@ protected:
     }
     bool exists(const std::string& relative) const { return std::filesystem::exists(paths.gameDirectory / relative); }
     plat::FakeChildLauncher::Record& lastChild() { return children.latest(); }
+    // What the desktop's opener (xdg-open) was started on, in order.
+    std::vector<std::filesystem::path> opened() const {
+        std::vector<std::filesystem::path> paths;
+        for (const auto& child : children.started()) {
+            if (child->program.filename() != "xdg-open") continue;
+            EXPECT_EQ(child->arguments.size(), 1u) << "the path alone";
+            EXPECT_TRUE(child->options.outlivesOwner);
+            paths.emplace_back(child->arguments.at(0));
+        }
+        return paths;
+    }
     void end(plat::FakeChildLauncher::Record& child, ChildEnd code) {
         child.exited = true;
         child.exitCode = code;
@@ -122,8 +133,8 @@ TEST_F(LauncherTest, TheSavedRendererIsSelectedAndPassedToTheGame) {
         int selected;
         const char* name;
     } cases[] = {
-        {"0\n", 0, "dx11"}, {"1\n", 1, "dx12"},  {"2\n", 2, "vulkan"}, {" 3", 3, "software"},
-        {"7\n", 0, "dx11"}, {"-1\n", 0, "dx11"}, {"x\n", 0, "dx11"},   {nullptr, 0, "dx11"},
+        {"0\n", 0, "opengl"}, {" 1", 1, "software"}, {"2\n", 0, "opengl"},  {"3\n", 0, "opengl"},
+        {"-1\n", 0, "opengl"}, {"x\n", 0, "opengl"}, {nullptr, 0, "opengl"},
     };
     markImported();
     for (const Case& c : cases) {
@@ -153,7 +164,7 @@ TEST_F(LauncherTest, ChangingTheRendererWritesTheFileAtOnce) {
     struct Case {
         int index;
         const char* written;
-    } cases[] = {{2, "2\n"}, {3, "3\n"}, {0, "0\n"}, {-1, "0\n"}, {4, "0\n"}};
+    } cases[] = {{1, "1\n"}, {0, "0\n"}, {-1, "0\n"}, {2, "0\n"}};
     std::filesystem::create_directories(paths.gameDirectory);
     for (const Case& c : cases) {
         launcher().selectRenderer(c.index);
@@ -427,7 +438,7 @@ TEST_F(LauncherTest, AFailedRunNamesItsNewestLogFolderAndOffersToOpenIt) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(paths.logs());
         shell.boxes.clear();
-        shell.opened.clear();
+        const std::size_t openedBefore = opened().size();
         write("logs/2024-05-01_09-59-59/session.log");
         write("logs/2024-05-01_10-00-00/session.log");
         write("logs/2024-05-01_10-00-00_9/session.log");
@@ -448,8 +459,10 @@ TEST_F(LauncherTest, AFailedRunNamesItsNewestLogFolderAndOffersToOpenIt) {
         EXPECT_EQ(shell.boxes[0].icon, MessageIcon::Warning);
         EXPECT_EQ(shell.boxes[0].caption, text::kCaption);
         EXPECT_EQ(shell.boxes[0].text, c.question);
-        EXPECT_EQ(shell.opened, c.answer ? std::vector<std::filesystem::path>{paths.logs() / "2024-05-01_10-00-00_10"}
-                                         : std::vector<std::filesystem::path>{});
+        EXPECT_EQ(opened().size() - openedBefore, c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(opened().back(), paths.logs() / "2024-05-01_10-00-00_10");
+        }
     }
 }
 
@@ -460,14 +473,62 @@ TEST_F(LauncherTest, AFailedRunWithoutLogsAsksNothing) {
               "The game closed with an error. Its log is in game/logs/ - attach it to a bug report on the project's "
               "GitHub Issues page.");
     EXPECT_TRUE(shell.boxes.empty());
-    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_TRUE(opened().empty());
 }
 
-TEST_F(LauncherTest, TheReadmeAndTheLogFolderOpenWithTheDesktop) {
+TEST_F(LauncherTest, TheReadmeAndTheLogFolderOpenWithTheDesktopsOpener) {
+    const std::filesystem::path readme = root.writeText("README.md", "# Morvath");
     launcher().openReadme();
     launcher().openLogs();
-    EXPECT_EQ(shell.opened, (std::vector<std::filesystem::path>{root.path() / "README.md", paths.logs()}));
+    EXPECT_EQ(opened(), (std::vector<std::filesystem::path>{readme, paths.logs()}));
     EXPECT_TRUE(std::filesystem::is_directory(paths.logs())) << "the log folder is made first";
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
+TEST_F(LauncherTest, AReadmeOrFolderThatCannotBeOpenedIsShownWithItsPlace) {
+    const std::filesystem::path readme = paths.readme();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> open;
+        std::string box;
+    } cases[] = {
+        {"no README beside the launcher", [] {}, [this] { launcher().openReadme(); },
+         std::string(text::kReadmeMissing) + readme.string()},
+        {"no opener can start", [this] { children.refuseStarts = true; }, [this] { launcher().openReadme(); },
+         std::string(text::kReadmeCannotOpen) + readme.string()},
+        {"the opener finds no program for it",
+         [] {},
+         [this] {
+             launcher().openReadme();
+             end(lastChild(), 3);
+             launcher().tick();
+         },
+         std::string(text::kReadmeCannotOpen) + readme.string()},
+        {"no file manager for the log folder",
+         [] {},
+         [this] {
+             launcher().openLogs();
+             end(lastChild(), 4);
+             launcher().tick();
+         },
+         std::string(text::kFolderCannotOpen) + paths.logs().string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(readme);
+        if (std::string_view(c.name) != "no README beside the launcher") root.writeText("README.md", "# Morvath");
+        shell.boxes.clear();
+        children.refuseStarts = false;
+        c.arrange();
+        c.open();
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].icon, MessageIcon::Error);
+        EXPECT_EQ(shell.boxes[0].caption, text::kCaption);
+        EXPECT_EQ(shell.boxes[0].text, c.box);
+        launcher().tick();
+        EXPECT_EQ(shell.boxes.size(), 1u) << "told once";
+    }
 }
 
 // ---- closing ----

@@ -1,6 +1,6 @@
 #pragma once
 // A launcher window for tests: it keeps the controls last shown and records every box, question,
-// file choice, minimise, restore and desktop open; questions take their answers from a list.
+// file choice, minimise and restore; questions take their answers from a list.
 
 #include <deque>
 #include <functional>
@@ -36,7 +36,6 @@ public:
     std::optional<std::filesystem::path> chooseDiscImage() override { return chosen; }
     void minimise() override { ++minimised; }
     void restoreToFront() override { ++restored; }
-    void openWithDesktop(const std::filesystem::path& path) override { opened.push_back(path); }
 
     LauncherControls shown;
     std::vector<Box> boxes;
@@ -46,7 +45,6 @@ public:
     std::optional<std::filesystem::path> chosen;
     int minimised = 0;
     int restored = 0;
-    std::vector<std::filesystem::path> opened;
 };
 
 }  // namespace morvath::launcher

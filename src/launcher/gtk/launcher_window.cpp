@@ -236,14 +236,6 @@ void GtkLauncherWindow::restoreToFront() {
     gtk_window_present(GTK_WINDOW(window_));
 }
 
-void GtkLauncherWindow::openWithDesktop(const std::filesystem::path& path) {
-    GFile* file = g_file_new_for_path(path.c_str());
-    gchar* uri = g_file_get_uri(file);
-    g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
-    g_free(uri);
-    g_object_unref(file);
-}
-
 void GtkLauncherWindow::placeControls(int width, int height) {
     if (width == placedWidth_ && height == placedHeight_) return;
     placedWidth_ = width;

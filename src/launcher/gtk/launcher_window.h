@@ -27,7 +27,6 @@ public:
     std::optional<std::filesystem::path> chooseDiscImage() override;
     void minimise() override;
     void restoreToFront() override;
-    void openWithDesktop(const std::filesystem::path& path) override;
 
     // A message box without an owner window, for the start-up failure.
     static void errorWithoutOwner(std::string_view caption, std::string_view text);

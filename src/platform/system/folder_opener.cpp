@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 namespace morvath::plat {
@@ -41,20 +42,47 @@ std::filesystem::path findProgramOnPath(std::string_view name, std::string_view 
 DesktopFolderOpener::DesktopFolderOpener(ChildLauncher& launcher, std::filesystem::path program)
     : launcher_(launcher), program_(program.empty() ? defaultOpener() : std::move(program)) {}
 
-bool DesktopFolderOpener::openFolder(const std::filesystem::path& folder) {
-    std::erase_if(running_, [](const std::unique_ptr<ChildProcess>& child) { return child->hasExited(); });
-    std::error_code error;
-    if (folder.empty() || !std::filesystem::is_directory(folder, error)) return false;
+void DesktopFolderOpener::reap() {
+    std::erase_if(running_, [this](Opened& opened) {
+        if (!opened.opener->hasExited()) return false;
+        if (opened.opener->exitCode() != 0) failures_.push_back(opened.path);
+        return true;
+    });
+}
+
+bool DesktopFolderOpener::open(const std::filesystem::path& path, bool (*fits)(const std::filesystem::path&)) {
+    reap();
+    if (path.empty() || !fits(path)) return false;
     // An absolute path begins with "/": the opener cannot take it for an option or a URL.
-    const std::filesystem::path absolute = std::filesystem::absolute(folder, error).lexically_normal();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
     if (error) return false;
     const std::string arguments[] = {absolute.string()};
     ChildOptions options;
-    options.outlivesOwner = true;  // the file manager stays open when the game ends
+    options.outlivesOwner = true;  // what it opens stays open when the program ends
     std::unique_ptr<ChildProcess> child = launcher_.start(program_, arguments, options);
     if (!child) return false;
-    running_.push_back(std::move(child));
+    running_.push_back({absolute, std::move(child)});
     return true;
+}
+
+bool DesktopFolderOpener::openFolder(const std::filesystem::path& folder) {
+    return open(folder, [](const std::filesystem::path& p) {
+        std::error_code error;
+        return std::filesystem::is_directory(p, error);
+    });
+}
+
+bool DesktopFolderOpener::openFile(const std::filesystem::path& file) {
+    return open(file, [](const std::filesystem::path& p) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(p, error);
+    });
+}
+
+std::vector<std::filesystem::path> DesktopFolderOpener::takeFailures() {
+    reap();
+    return std::exchange(failures_, {});
 }
 
 }  // namespace morvath::plat

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the launcher's window under a private X server as a player would: it opens, shows each
-# state, takes a disc image dropped on it and imports it (with a stand-in importer), asks before
-# closing during the import, and closes as a window manager's close button makes it close.
+# state, offers the two renderers this build has (the mouse wheel over the list steps through
+# them, and launcher.cfg follows), opens the README beside it with the desktop's opener (a
+# stand-in xdg-open on the search path) and says so when there is none, takes a disc image
+# dropped on it and imports it (with a stand-in importer), asks before closing during the import,
+# and closes as a window manager's close button makes it close.
 # Screenshots are kept for a person to look at. Fails when a window does not open, looks blank,
 # logs a GTK warning or does not end with the expected exit code.
 # Usage: tests/launcher/xvfb/launcher_window.sh BUILD_DIR   (screenshots: BUILD_DIR/launcher-xvfb/)
@@ -32,6 +35,7 @@ package() {
   local dir=$work/$1
   mkdir -p "$dir/game/decompilation/cpp/build"
   cp "$build/launcher" "$dir/launcher"
+  cp "$build/README.md" "$dir/README.md"
   printf '#!/bin/sh\nexit 0\n' >"$dir/game/decompilation/cpp/build/kelvarin"
   chmod +x "$dir/game/decompilation/cpp/build/kelvarin"
   echo "$dir"
@@ -68,6 +72,9 @@ shoot() {
 
 close() { python3 -I "$here/close_window.py" "$window"; }
 
+# click X Y [BUTTON]: the mouse at that point of the launcher's window, and a click there.
+click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; sleep 0.4; }
+
 # finish EXIT_CODE: the launcher ended with this code and GTK logged nothing.
 finish() {
   local status=0
@@ -98,17 +105,49 @@ shoot not-imported
 close
 finish 0
 
-# An imported disc, with Vulkan chosen earlier.
+# An imported disc, with Software chosen earlier.
 ready=$(package ready)
 mkdir -p "$ready/game/GameData/PS1/CD"
 echo imported >"$ready/game/GameData/package-ready.txt"
 echo executable >"$ready/game/GameData/PS1/CD/QRZT_408.15"
-printf '2\n' >"$ready/game/launcher.cfg"
+printf '1\n' >"$ready/game/launcher.cfg"
 start ready "$ready" "$launcher_title"
 shoot ready
 close
 finish 0
-[[ $(cat "$ready/game/launcher.cfg") == 2 ]] || { echo "FAILED: ready: launcher.cfg changed"; exit 1; }
+[[ $(cat "$ready/game/launcher.cfg") == 1 ]] || { echo "FAILED: ready: launcher.cfg changed"; exit 1; }
+
+# The renderer list holds OpenGL and Software, nothing more: the wheel over it steps from one to
+# the other and stops at either end, and each choice is written to launcher.cfg at once. The
+# README button hands README.md, beside the launcher, to the desktop's opener.
+renderers=$(package renderers)
+mkdir -p "$work/opener"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' "$work/opened.txt" >"$work/opener/xdg-open"
+chmod +x "$work/opener/xdg-open"
+PATH="$work/opener:$PATH" start renderers "$renderers" "$launcher_title"
+config() { cat "$renderers/game/launcher.cfg" 2>/dev/null; }
+click 343 174 5
+click 343 174 5
+[[ $(config) == 1 ]] || { echo "FAILED: renderers: after two steps down launcher.cfg holds \"$(config)\", not 1"; exit 1; }
+click 343 174 4
+[[ $(config) == 0 ]] || { echo "FAILED: renderers: one step up does not choose OpenGL (\"$(config)\")"; exit 1; }
+click 343 174
+shoot renderer-list any-corner
+xdotool key Escape
+sleep 0.3
+click 813 172
+for _ in $(seq 50); do [[ -s $work/opened.txt ]] && break; sleep 0.1; done
+[[ $(cat "$work/opened.txt" 2>/dev/null) == "$renderers/README.md" ]] ||
+  { echo "FAILED: renderers: the opener got \"$(cat "$work/opened.txt" 2>/dev/null)\", not the README"; exit 1; }
+# Without the README the launcher says where it belongs.
+rm "$renderers/README.md"
+click 813 172
+sleep 0.5
+shoot readme-missing any-corner
+xdotool key Return
+sleep 0.3
+close
+finish 0
 
 # Two files dropped on the window, a disc image first: the first is imported. The importer (a stand-in that reports 42 % and waits on a
 # helper of its own) runs; closing asks first, and Yes ends the importer with its helper.

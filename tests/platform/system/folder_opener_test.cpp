@@ -58,6 +58,30 @@ TEST(FolderOpener, ARelativeFolderBecomesAbsoluteAndWhatIsNoFolderStartsNothing)
     EXPECT_FALSE(opener.openFolder(root.path() / "shots")) << "an opener that cannot start";
 }
 
+TEST(FolderOpener, OpensAFileAsItOpensAFolderAndTellsWhichOpenersFailed) {
+    fixtures::TempRoot root;
+    FakeChildLauncher launcher;
+    DesktopFolderOpener opener(launcher, "/opt/opener");
+    const std::filesystem::path readme = root.writeText("-README 'a'.md", "# Morvath");
+    ASSERT_TRUE(opener.openFile(readme));
+    EXPECT_EQ(launcher.latest().program, "/opt/opener");
+    EXPECT_EQ(launcher.latest().arguments, (std::vector<std::string>{readme.string()}));
+    EXPECT_FALSE(opener.openFile(root.path())) << "a folder is no file";
+    EXPECT_FALSE(opener.openFile(root.path() / "missing.md"));
+    EXPECT_EQ(launcher.started().size(), 1u);
+
+    // The desktop had no program for it: the opener ends with a failure, which is told once.
+    EXPECT_TRUE(opener.takeFailures().empty()) << "still running";
+    launcher.latest().exited = true;
+    launcher.latest().exitCode = 3;
+    ASSERT_TRUE(opener.openFolder(root.path()));
+    launcher.latest().exited = true;
+    launcher.latest().exitCode = 0;
+    EXPECT_EQ(opener.takeFailures(), (std::vector<std::filesystem::path>{readme}));
+    EXPECT_TRUE(opener.takeFailures().empty());
+    EXPECT_EQ(opener.running(), 0u);
+}
+
 TEST(FolderOpener, FindsTheOpenerOnlyInAbsoluteFoldersOfTheSearchPath) {
     fixtures::TempRoot root;
     fixtures::writeShellScript(root, "first/xdg-open", "exit 0\n");
