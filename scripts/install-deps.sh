@@ -16,6 +16,8 @@ packages=(
   python3-gi gir1.2-gtk-3.0
   # instruction counts of the benchmarks (callgrind, and the header that marks what is counted)
   valgrind
+  # the importer converts the disc's movies with it; its tests make their clips with it
+  ffmpeg
 )
 
 missing=()
