@@ -128,6 +128,8 @@ void Launcher::watchImport() {
 
     if (exitCode == 0 && isDiscImported()) {
         showIdleStatus();
+        if (presentOnDisk(paths_.importReport()))
+            setStatus(controls_.statusText + "\r\n" + std::string(text::kImportReportNote), controls_.progress);
         publish();
         if (!hasCinematics()) shell_.message(MessageIcon::Information, text::kCaption, text::kImportedSkippedCinematics);
         return;

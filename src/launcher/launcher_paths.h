@@ -32,6 +32,7 @@ struct LauncherPaths {
     std::filesystem::path readyMarker() const { return gameDirectory / "GameData/package-ready.txt"; }
     std::filesystem::path discExecutable() const { return gameDirectory / "GameData/PS1/CD/QRZT_408.15"; }
     std::filesystem::path introMovie() const { return gameDirectory / "GameData/PS1/Movies/INTRO.fmv"; }
+    std::filesystem::path importReport() const { return gameDirectory / "GameData/import-report.txt"; }
     std::filesystem::path config() const { return gameDirectory / "launcher.cfg"; }
     std::filesystem::path logs() const { return gameDirectory / "logs"; }
     std::filesystem::path readme() const { return launcherDirectory / "README.md"; }

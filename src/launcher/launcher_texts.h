@@ -45,6 +45,9 @@ inline constexpr std::string_view kImporterCannotStart =
 inline constexpr std::string_view kImportedSkippedCinematics =
     "Your disc is imported and the game is ready.\n\nThe cinematics were skipped because FFmpeg is not installed. To "
     "add them, install FFmpeg (see README.md) and choose RE-IMPORT DISC.";
+// After a successful import, on a line of its own below the ready text.
+inline constexpr std::string_view kImportReportNote =
+    "What was imported, and what could not be, is listed in game/GameData/import-report.txt.";
 inline constexpr std::string_view kImportFailedPrefix = "Import failed: ";
 inline constexpr std::string_view kImportDidNotFinish = "The import did not finish. See game/import.log for details.";
 inline constexpr std::string_view kImportFailedCaption = "Disc import failed";

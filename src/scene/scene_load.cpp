@@ -142,6 +142,10 @@ std::uint32_t Scene::load(bool exact) {
 
     original::PlayerControlMemory mem = image();
     mission.load(mem, root, requestedCode);
+    if (mission.still.pixels.empty() && sessionLine) {
+        sessionLine("Briefing picture GameData/PS1/Decoded/" + Mission::briefingStillName(requestedCode) +
+                    ".rgba is not installed: the mission brief is shown on black");
+    }
     mem.write32(LevelLoadLayout::kMissionIndex, mission.missionIndex < kMissionIndexLimit ? mission.missionIndex : 0);
 
     const std::filesystem::path textureFolder =

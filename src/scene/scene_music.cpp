@@ -1,14 +1,10 @@
 // The Scene's music: the menu's track or the level's, following the screen.
 #include "scene/scene.h"
-#include "world/assets/level_tables.h"
 
 namespace morvath {
 
 namespace {
 constexpr std::int32_t kMenuTrack = 2;
-// Extermination's second stage plays a track of its own whatever the level.
-constexpr std::uint32_t kExterminationStageWithOwnTrack = 2;
-constexpr std::int32_t kExterminationTrack = 20;
 }  // namespace
 
 void Scene::updateMusic() {
@@ -20,11 +16,9 @@ void Scene::updateMusic() {
         if (inMenu) {
             audio->playMusic(root, "menu", kMenuTrack);
         } else {
-            const std::string& level = mission.levelCode;
-            const std::int32_t track = exterminationStage == kExterminationStageWithOwnTrack
-                                           ? kExterminationTrack
-                                           : levelMusicTrack(root, level);
-            audio->playMusic(root, level, track);
+            // The track the level load chose, by the same rule: the menu in between changes
+            // nothing about the level's music.
+            audio->playMusic(root, mission.levelCode, levelMusic);
         }
         menuMusicState = inMenu ? 1 : 0;
     }

@@ -64,7 +64,8 @@ TEST(LauncherChildren, ImportsADiscImageThenReportsACrashedRun) {
     ASSERT_TRUE(tickUntil(launcher, [&] { return !launcher.importing(); }));
 
     EXPECT_TRUE(launcher.isDiscImported()) << fixtures::readTextFile(paths.importLog());
-    EXPECT_EQ(shell.shown.statusText, text::kImportedWithoutCinematics);
+    EXPECT_EQ(shell.shown.statusText,
+              std::string(text::kImportedWithoutCinematics) + "\r\n" + std::string(text::kImportReportNote));
     EXPECT_TRUE(shell.shown.playEnabled);
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].text, text::kImportedSkippedCinematics);

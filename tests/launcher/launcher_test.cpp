@@ -280,9 +280,11 @@ TEST_F(LauncherTest, ASuccessfulImportMakesTheGameReady) {
         shell.boxes.clear();
         importAndEnd(0, [&] {
             write("import_progress.txt", "100\nYour disc is imported.");
+            write("GameData/import-report.txt", "Imported from disc.cue\n");
             markImported(c.cinematics);
         });
-        EXPECT_EQ(shell.shown.statusText, c.status);
+        const std::string status = std::string(c.status) + "\r\n" + std::string(text::kImportReportNote);
+        EXPECT_EQ(shell.shown.statusText, status) << "the report is named below the ready text";
         EXPECT_EQ(shell.shown.progress, 100);
         EXPECT_EQ(shell.shown.discCaption, "RE-IMPORT DISC");
         EXPECT_TRUE(shell.shown.discEnabled);
@@ -291,7 +293,7 @@ TEST_F(LauncherTest, ASuccessfulImportMakesTheGameReady) {
         if (c.infoBox) {
             EXPECT_EQ(shell.boxes[0].icon, MessageIcon::Information);
             EXPECT_EQ(shell.boxes[0].text, text::kImportedSkippedCinematics);
-            EXPECT_EQ(shell.boxShownWith[0].statusText, c.status) << "the idle text stands behind the box";
+            EXPECT_EQ(shell.boxShownWith[0].statusText, status) << "the idle text stands behind the box";
         }
         launcher().tick();
         EXPECT_EQ(shell.boxes.size(), c.infoBox ? 1u : 0u) << "the box comes once";

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The importer on damaged disc images: random bytes over the volume descriptor, the path tables
-and the directory records of a small ISO, random cuts, and mangled CUE sheets. Whatever the image,
+and the directory records of a small ISO, random cuts, and mangled CUE sheets, with and without
+audio tracks. Whatever the image,
 the import ends with exit code 0, or with 1 and a reason that is not a fault of the script, and
 nothing is written outside GameData but the progress and error files.
 
@@ -117,10 +118,49 @@ def main():
                 'FILE disc.bin BINARY\nTRACK 01 MODE1/2048\nINDEX 01 99:99:99\n',
                 'TRACK 01 MODE1/2048\n', 'FILE "disc.bin BINARY\n', 'FILE "disc.bin" BINARY\nTRACK\nINDEX 01 x\n',
                 'FILE "../../disc.bin" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n', '\xff\xfe\x00garbage']
+        # Sheets with audio tracks: indices out of order, past the file's end, numbers out of
+        # range or repeated, files elsewhere.
+        head = 'FILE "disc.bin" BINARY\n TRACK 01 MODE1/2048\n INDEX 01 00:00:00\n'
+        cues += [head + ' TRACK 02 AUDIO\n INDEX 00 00:00:10\n INDEX 01 00:00:05\n',
+                 head + ' TRACK 02 AUDIO\n INDEX 01 99:00:00\n',
+                 head + ' TRACK 02 AUDIO\n INDEX 01 00:99:00\n',
+                 head + ' TRACK 00 AUDIO\n INDEX 01 00:00:01\n',
+                 head + ' TRACK 100 AUDIO\n INDEX 01 00:00:01\n',
+                 head + ' TRACK 01 AUDIO\n INDEX 01 00:00:01\n',
+                 head + ' TRACK 02 AUDIO\n PREGAP 00:02:00\n',
+                 head + 'FILE "../../disc.bin" BINARY\n TRACK 02 AUDIO\n INDEX 01 00:00:00\n',
+                 head + 'FILE "/etc/passwd" MOTOROLA\n TRACK 02 AUDIO\n INDEX 01 00:00:00\n',
+                 head + 'FILE "disc.bin" BINARY\n TRACK 02 AUDIO\n INDEX 01 00:00:01\n TRACK 03 AUDIO\n'
+                        ' INDEX 01 00:00:00\n']
         for number, text in enumerate(cues):
             cue = root / "images" / "disc.cue"
             cue.write_bytes(text.encode("latin-1"))
             passed &= check(importer, root, cue, f"CUE sheet {number}")
+
+        # A good sheet with two audio tracks, edited at random: lines dropped, repeated or swapped,
+        # digits changed.
+        good_sheet = (head + ' TRACK 02 AUDIO\n INDEX 00 00:00:20\n INDEX 01 00:00:22\n'
+                      ' TRACK 03 AUDIO\n INDEX 00 00:00:30\n INDEX 01 00:00:31\n').splitlines()
+        for run in range(runs // 3):
+            lines = list(good_sheet)
+            for _ in range(rng.randint(1, 3)):
+                kind = rng.randrange(4)
+                at = rng.randrange(len(lines))
+                if kind == 0 and len(lines) > 1:
+                    del lines[at]
+                elif kind == 1:
+                    lines.insert(at, lines[rng.randrange(len(lines))])
+                elif kind == 2:
+                    other = rng.randrange(len(lines))
+                    lines[at], lines[other] = lines[other], lines[at]
+                else:
+                    digits = [i for i, c in enumerate(lines[at]) if c.isdigit()]
+                    if digits:
+                        i = rng.choice(digits)
+                        lines[at] = lines[at][:i] + str(rng.randrange(10)) + lines[at][i + 1:]
+            cue = root / "images" / "disc.cue"
+            cue.write_text("\n".join(lines) + "\n")
+            passed &= check(importer, root, cue, f"edited sheet {run}: {lines}")
         return 0 if passed else 1
 
 

@@ -1,23 +1,39 @@
 // The importer (tools/package/package_import.py) on disc images made in the test from the
-// synthetic game-data installation: every image kind gives the disc's tree, the Scene loads a
-// level from it, and damaged or hostile images end with a reason and nothing written where they
-// must not be.
+// synthetic game-data installation: every image kind gives the disc's tree, the CD audio tracks
+// come out as the game's music files and the disc's movies (through FFmpeg) as its movie files,
+// the Scene loads a level from the import alone, the launcher reports what the import made, and
+// damaged, hostile or killed imports end with a reason and nothing written where they must not be.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "app/startup/game_data_check.h"
+#include "audio/kelvarin_audio.h"
+#include "audio/music_wav.h"
+#include "core/asset_file.h"
 #include "fixtures/disc_images.h"
 #include "fixtures/game_data_installation.h"
 #include "fixtures/service_doubles.h"
 #include "fixtures/temp_root.h"
+#include "launcher/launcher.h"
+#include "launcher/launcher_texts.h"
+#include "platform/system/child_process.h"
+#include "recording_shell.h"
+#include "render/canvas.h"
+#include "render/movie_player.h"
 #include "scene/scene.h"
 
 namespace morvath::launcher {
 namespace {
 
 using Tree = std::map<std::string, std::vector<std::uint8_t>>;
+using namespace std::chrono_literals;
 
 constexpr std::string_view kBootLine = "BOOT = cdrom:\\QRZT_408.15;1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n";
 
@@ -66,6 +82,29 @@ protected:
         return cue;
     }
 
+    std::vector<std::string> reportLines() const {
+        std::vector<std::string> lines;
+        std::istringstream text(fixtures::readTextFile(game() / "GameData/import-report.txt"));
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        return lines;
+    }
+    bool reported(const std::string& line) const {
+        const std::vector<std::string> lines = reportLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool reportedStartingWith(const std::string& start) const {
+        for (const std::string& line : reportLines())
+            if (line.starts_with(start)) return true;
+        return false;
+    }
+
+    // The smallest disc the importer takes, with more files of its own.
+    std::filesystem::path tinyDisc(const std::string& name, std::map<std::string, std::string> files = {}) {
+        files.emplace("SYSTEM.CNF", "BOOT = cdrom:\\QRZT_408.15;1\n");
+        files.emplace("QRZT_408.15", "the executable");
+        return smallDisc(name, files);
+    }
+
     // Every file below the test's root outside GameData, but the images the test made.
     std::set<std::string> filesOutsideGameData() const {
         std::set<std::string> files;
@@ -85,14 +124,23 @@ private:
 
 TEST_F(PackageImport, EveryImageKindGivesTheDiscsTreeAndTheReadyMarkerLast) {
     const Tree disc = fixtures::fileTree(gameDisc());
+    const auto fileCount = std::count_if(disc.begin(), disc.end(), [](const auto& e) { return !e.first.ends_with("/"); });
+    const std::string plainIso =
+        "Not imported: CD music: a plain ISO holds the data track only (choose the disc's .cue sheet)";
+    const std::string loneBin =
+        "Not imported: CD music: a BIN track alone holds no music (choose the disc's .cue sheet)";
     struct Case {
         const char* name;
         std::function<std::filesystem::path()> image;
+        std::string music;  // the report's line about the music
+        std::size_t musicEntries;  // in GameData/PS1/Music, the folder included
     } cases[] = {
-        {"a plain ISO", [&] { return iso(gameDisc(), "plain"); }},
-        {"BIN/CUE, Mode 2 Form 1, with an audio track", [&] { return binCue(gameDisc(), "mode2", 2, 300); }},
-        {"BIN/CUE, Mode 1", [&] { return binCue(gameDisc(), "mode1", 1); }},
-        {"the raw BIN track chosen directly", [&] { return binCue(gameDisc(), "direct").replace_extension(".bin"); }},
+        {"a plain ISO", [&] { return iso(gameDisc(), "plain"); }, plainIso, 0},
+        {"BIN/CUE, Mode 2 Form 1, with an audio track", [&] { return binCue(gameDisc(), "mode2", 2, 300); },
+         "Music: GameData/PS1/Music/track02.wav from CD track 2, 0:04", 2},
+        {"BIN/CUE, Mode 1", [&] { return binCue(gameDisc(), "mode1", 1); }, "", 0},
+        {"the raw BIN track chosen directly", [&] { return binCue(gameDisc(), "direct").replace_extension(".bin"); },
+         loneBin, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,15 +151,24 @@ TEST_F(PackageImport, EveryImageKindGivesTheDiscsTreeAndTheReadyMarkerLast) {
         EXPECT_EQ(result.progress, "100\nYour disc is imported.");
         EXPECT_TRUE(fixtures::fileTree(importedDisc()) == disc) << "the tree differs from the disc's";
         EXPECT_TRUE(std::filesystem::exists(game() / "GameData/package-ready.txt"));
-        EXPECT_EQ(fixtures::fileTree(game() / "GameData/PS1").size(), disc.size() + 1) << "nothing else in PS1";
+        EXPECT_EQ(fixtures::fileTree(game() / "GameData/PS1").size(), disc.size() + 1 + c.musicEntries)
+            << "nothing else in PS1";
+        EXPECT_EQ(fixtures::fileTree(game() / "GameData/PS1/Music").size(), c.musicEntries == 0 ? 0 : 1);
+        const std::vector<std::string> lines = reportLines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.front(), "Imported from " + c.image().filename().string());
+        EXPECT_EQ(lines[1], "Disc files: " + std::to_string(fileCount) + " files in GameData/PS1/CD");
+        if (!c.music.empty()) {
+            EXPECT_TRUE(reported(c.music)) << fixtures::readTextFile(game() / "GameData/import-report.txt");
+        }
+        EXPECT_TRUE(lines.back().starts_with("Not made by the import: the briefing pictures"));
     }
 }
 
+// What the import gives is enough: no decoded stills, no level tables.
 TEST_F(PackageImport, TheSceneLoadsALevelFromTheImportedTree) {
     ASSERT_EQ(fixtures::runImporter(game(), binCue(gameDisc(), "disc")).exitCode, 0);
-    // The disc's files come from the import alone; the decoded briefing stills, which a later
-    // conversion step makes from them, come from the installation.
-    std::filesystem::copy(installation.path() / "GameData/PS1/Decoded", game() / "GameData/PS1/Decoded");
+    ASSERT_FALSE(std::filesystem::exists(game() / "GameData/PS1/Decoded"));
 
     fixtures::RecordingRenderServices render;
     fixtures::RecordingMenuScreens menus;
@@ -282,6 +339,250 @@ TEST_F(PackageImport, AFailedImportNamesNoStaleProgressOrError) {
     EXPECT_EQ(result.error, "The disc image \"" + std::filesystem::absolute(images() / "missing.cue").string() +
                                 "\" does not exist.\n");
     EXPECT_EQ(result.progress, "1\nChecking your disc image...");
+}
+
+// The samples iso_to_bincue.py put into CD track `number`, as the game's reader gives them.
+std::vector<float> toneSamples(const std::filesystem::path& bin, int number) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".track%02d.pcm", number);
+    const std::vector<std::uint8_t> bytes = readAssetFile(bin.string() + suffix);
+    std::vector<float> samples;
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2)
+        samples.push_back(static_cast<float>(static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8))));
+    return samples;
+}
+
+TEST_F(PackageImport, TheCdMusicComesOutAsWavFilesTheGameReadsWithTheSameSamples) {
+    const std::filesystem::path tree = tinyDisc("music");
+    struct Case {
+        const char* name;
+        bool split;
+    } cases[] = {
+        {"one BIN, each pregap in it (INDEX 00 before INDEX 01)", false},
+        {"a file per track: a PREGAP line, then a pregap held in the file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.split ? "split" : "whole";
+        const std::filesystem::path bin = images() / (name + ".bin");
+        const std::filesystem::path cue = images() / (name + ".cue");
+        fixtures::wrapAsBinCueWithMusic(iso(tree, name), bin, cue, {{440, 1.0}, {660, 0.5}}, c.split);
+        std::filesystem::remove_all(game() / "GameData");
+        ASSERT_EQ(fixtures::runImporter(game(), cue).exitCode, 0) << fixtures::readTextFile(game() / "import.log");
+
+        for (const int number : {2, 3}) {
+            SCOPED_TRACE(number);
+            const std::filesystem::path wav = game() / "GameData/PS1/Music" / (number == 2 ? "track02.wav" : "track03.wav");
+            const Sound sound = parseMusicWav(readAssetFile(wav));
+            EXPECT_EQ(sound.sampleRate, 44100u);
+            EXPECT_EQ(sound.channels, 2u);
+            const std::vector<float> expected = toneSamples(bin, number);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(sound.samples.size(), expected.size()) << "the pregap and the other tracks stay out";
+            EXPECT_TRUE(sound.samples == expected) << "the samples differ";
+        }
+        EXPECT_EQ(fixtures::fileTree(game() / "GameData/PS1/Music").size(), 2u) << "no temporary file is left";
+        EXPECT_TRUE(reported("Music: GameData/PS1/Music/track02.wav from CD track 2, 0:01"));
+        EXPECT_TRUE(reported("Music: GameData/PS1/Music/track03.wav from CD track 3, 0:00"));
+
+        // The game's music loader takes the menu's track.
+        KelvarinAudio audio(std::unique_ptr<plat::AudioDevice>{});
+        audio.playMusic(game(), "menu", 2);
+        EXPECT_EQ(audio.musicTrack(), 2);
+        EXPECT_TRUE(audio.hasMusic());
+    }
+}
+
+// A sheet's audio tracks that cannot be read are listed in the report; the disc still imports.
+TEST_F(PackageImport, AudioTracksThatCannotBeReadAreReportedAndTheDiscImports) {
+    const std::filesystem::path tree = tinyDisc("sheets");
+    const std::filesystem::path bin = images() / "sheets.bin";
+    fixtures::wrapAsBinCueWithMusic(iso(tree, "sheets"), bin, images() / "sheets.cue", {{440, 0.2}, {660, 0.2}}, true);
+    // Track 3's file in the byte order of a MOTOROLA sheet: big-endian samples.
+    const std::filesystem::path third = images() / "sheets (Track 03).bin";
+    std::vector<std::uint8_t> swapped = readAssetFile(third);
+    for (std::size_t at = 0; at + 1 < swapped.size(); at += 2) std::swap(swapped[at], swapped[at + 1]);
+    std::ofstream(images() / "motorola.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(swapped.data()), static_cast<std::streamsize>(swapped.size()));
+    std::ofstream(images() / "sheets.cue")
+        << "REM a sheet as dumping tools write it\n"
+           "FILE \"sheets.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+           "FILE \"sheets (Track 02).bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
+           "FILE \"motorola.bin\" MOTOROLA\n  TRACK 03 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n"
+           "FILE \"gone.bin\" BINARY\n  TRACK 04 AUDIO\n    INDEX 01 00:00:00\n"
+           "FILE \"song.wav\" WAVE\n  TRACK 05 AUDIO\n    INDEX 01 00:00:00\n"
+           "FILE \"sheets (Track 02).bin\" BINARY\n  TRACK 06 AUDIO\n    PREGAP 00:02:00\n";
+    const fixtures::ImportResult result = fixtures::runImporter(game(), images() / "sheets.cue");
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_TRUE(parseMusicWav(readAssetFile(game() / "GameData/PS1/Music/track03.wav")).samples == toneSamples(bin, 3))
+        << "MOTOROLA samples come out in the game's byte order";
+    EXPECT_TRUE(std::filesystem::exists(game() / "GameData/PS1/Music/track02.wav"));
+    EXPECT_EQ(fixtures::fileTree(game() / "GameData/PS1/Music").size(), 2u);
+    for (const std::string line :
+         {"Not imported: CD track 4: its file \"gone.bin\" is missing beside the CUE sheet",
+          "Not imported: CD track 5: its file is of the type WAVE, not raw CD audio",
+          "Not imported: CD track 6: the CUE sheet gives it no INDEX 01"}) {
+        EXPECT_TRUE(reported(line)) << line << "\n" << fixtures::readTextFile(game() / "GameData/import-report.txt");
+    }
+}
+
+// The launcher runs the real importer on a disc with a movie, with FFmpeg on the PATH and
+// without it.
+class ImportThroughTheLauncher : public PackageImport {
+protected:
+    // Runs the import as the launcher does, with `path` as the PATH the importer inherits.
+    void importWithPath(const std::filesystem::path& image, const std::string& path) {
+        const char* saved = std::getenv("PATH");
+        const std::string restore = saved ? saved : "";
+        ::setenv("PATH", path.c_str(), 1);
+        plat::HostChildLauncher children;
+        Launcher launcher(LauncherPaths::beside(root.path()), children, shell);
+        launcher.start();
+        launcher.importDisc(image);
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (launcher.importing() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWatchPeriodMilliseconds / 10));
+            launcher.tick();
+        }
+        ::setenv("PATH", restore.c_str(), 1);
+        ASSERT_FALSE(launcher.importing()) << "the import did not end";
+        imported = launcher.isDiscImported();
+        cinematics = launcher.hasCinematics();
+    }
+
+    std::filesystem::path movieDisc() {
+        std::filesystem::create_directories(images() / "movies/MOVIES");
+        fixtures::makeMovieClip(images() / "movies/MOVIES/INTRO.STR");
+        std::ofstream(images() / "movies/MOVIES/BROKEN.STR", std::ios::binary) << std::string(6000, '\x5A');
+        return binCue(tinyDisc("movies", {{"LEGAL.TXT", "Not a movie, though named as one.\n"}}), "movies");
+    }
+
+    RecordingShell shell;
+    bool imported = false;
+    bool cinematics = false;
+};
+
+std::uint32_t channelDistance(std::uint32_t shown, std::uint32_t rgb) {
+    std::uint32_t worst = 0;
+    for (const int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((shown >> shift) & 0xFF);
+        const int b = static_cast<int>((rgb >> shift) & 0xFF);
+        worst = std::max<std::uint32_t>(worst, static_cast<std::uint32_t>(std::abs(a - b)));
+    }
+    return worst;
+}
+
+TEST_F(ImportThroughTheLauncher, WithFFmpegTheDiscsMovieComesOutInThePlayersFormats) {
+    const std::filesystem::path cue = movieDisc();
+    importWithPath(cue, std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    ASSERT_TRUE(imported) << fixtures::readTextFile(game() / "import.log");
+    EXPECT_TRUE(cinematics);
+    EXPECT_EQ(shell.shown.statusText, std::string(text::kImportedReady) + "\r\n" + std::string(text::kImportReportNote));
+    EXPECT_TRUE(shell.boxes.empty());
+
+    const std::filesystem::path movies = game() / "GameData/PS1/Movies";
+    EXPECT_EQ(fixtures::fileTree(movies).size(), 3u) << "INTRO.fmv, .bgra and .pcm alone";
+    MoviePlayer player;
+    ASSERT_TRUE(player.open(movies / "INTRO.fmv"));
+    EXPECT_EQ(player.width, 64u);
+    EXPECT_EQ(player.height, 48u);
+    EXPECT_EQ(player.rate, 25u);
+    EXPECT_EQ(player.scale, 1u);
+    EXPECT_GE(player.frameCount, 49u);
+    EXPECT_LE(player.frameCount, 51u);
+    EXPECT_EQ(player.sectors, (player.frameCount * 150 + 24) / 25) << "a plain file ends with its pictures";
+    Canvas canvas(64, 48);
+    player.advance(0.5, true);
+    player.draw(canvas, 64, 48);
+    EXPECT_LE(channelDistance(canvas.pixel(32, 24), fixtures::kMovieFirstColour), 16u) << std::hex << canvas.pixel(32, 24);
+    player.advance(1.0, true);
+    player.draw(canvas, 64, 48);
+    EXPECT_LE(channelDistance(canvas.pixel(32, 24), fixtures::kMovieSecondColour), 16u) << std::hex << canvas.pixel(32, 24);
+    EXPECT_TRUE(player.playing);
+    player.advance(1.0, true);
+    EXPECT_FALSE(player.playing) << "the movie ends after its pictures";
+
+    const auto pcm = std::filesystem::file_size(movies / "INTRO.pcm");
+    EXPECT_EQ(pcm % 4, 0u);
+    EXPECT_NEAR(static_cast<double>(pcm), 2.0 * 44100 * 4, 44100 * 4 * 0.1) << "two seconds of stereo sound";
+    KelvarinAudio audio(std::unique_ptr<plat::AudioDevice>{});
+    EXPECT_NO_THROW(audio.playMovieAudio(movies / "INTRO.pcm"));
+
+    EXPECT_TRUE(reported("Movie: GameData/PS1/Movies/INTRO.fmv from MOVIES/INTRO.STR, 64 x 48, " +
+                         std::to_string(player.frameCount) + " pictures at 25 a second, with sound"))
+        << fixtures::readTextFile(game() / "GameData/import-report.txt");
+    EXPECT_TRUE(reportedStartingWith("Not imported: movie MOVIES/BROKEN.STR: FFmpeg cannot read it ("));
+    EXPECT_TRUE(reportedStartingWith("Not imported: movie LEGAL.TXT: FFmpeg cannot read it ("))
+        << "a text file is no movie, whatever FFmpeg's probe would make of it";
+}
+
+TEST_F(ImportThroughTheLauncher, WithoutFFmpegTheDiscImportsWithoutMoviesAndTheLauncherSaysSo) {
+    const std::filesystem::path cue = movieDisc();
+    std::filesystem::create_directories(root.path() / "no-ffmpeg");
+    importWithPath(cue, (root.path() / "no-ffmpeg").string());
+    ASSERT_TRUE(imported) << fixtures::readTextFile(game() / "import.log");
+    EXPECT_FALSE(cinematics);
+    EXPECT_FALSE(std::filesystem::exists(game() / "GameData/PS1/Movies"));
+    EXPECT_EQ(shell.shown.statusText,
+              std::string(text::kImportedWithoutCinematics) + "\r\n" + std::string(text::kImportReportNote));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].icon, MessageIcon::Information);
+    EXPECT_EQ(shell.boxes[0].text, text::kImportedSkippedCinematics);
+    EXPECT_TRUE(reported("Not imported: movies: FFmpeg is not installed (install it, then import the disc again)"));
+    EXPECT_TRUE(fixtures::fileTree(importedDisc()).contains("MOVIES/INTRO.STR")) << "the disc's files are all there";
+}
+
+// The import is staged whole and moved into place at its end: killed in the middle of the music,
+// it leaves the last installation's disc files, music and movies as they were.
+TEST_F(PackageImport, AnImportKilledDuringTheMusicLeavesTheLastInstallationWhole) {
+    const std::filesystem::path first = images() / "first.cue";
+    fixtures::wrapAsBinCueWithMusic(iso(tinyDisc("first", {{"FIRST.TXT", "one"}}), "first"), images() / "first.bin",
+                                    first, {{440, 0.5}});
+    ASSERT_EQ(fixtures::runImporter(game(), first).exitCode, 0);
+    std::ofstream(game() / "GameData/PS1/Movies/INTRO.fmv") << "a movie of the last import";
+    const Tree before = fixtures::fileTree(game() / "GameData/PS1");
+
+    // Eight minutes of silence: long enough to be caught copying it.
+    const std::filesystem::path second = binCue(tinyDisc("second", {{"SECOND.TXT", "two"}}), "second", 2, 75 * 60 * 8);
+    plat::HostChildLauncher children;
+    plat::ChildOptions options;
+    options.logFile = game() / "import.log";
+    options.ownProcessGroup = true;
+    const std::vector<std::string> arguments = {"-I", (game() / "tools/package/package_import.py").string(), "--disc",
+                                                second.string()};
+    const std::unique_ptr<plat::ChildProcess> importer = children.start("/usr/bin/python3", arguments, options);
+    ASSERT_NE(importer, nullptr);
+    std::string progress;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!importer->hasExited() && std::chrono::steady_clock::now() < deadline) {
+        progress = fixtures::readTextFile(game() / "import_progress.txt");
+        if (progress.find("Copying the CD music") != std::string::npos) break;
+        std::this_thread::sleep_for(200us);
+    }
+    importer->terminate(0);
+    ASSERT_NE(progress.find("Copying the CD music"), std::string::npos) << "not caught in the music: " << progress;
+
+    Tree after = fixtures::fileTree(game() / "GameData/PS1");
+    std::erase_if(after, [](const auto& entry) { return entry.first.starts_with(".importing/"); });
+    EXPECT_TRUE(after == before) << "the last installation was touched";
+    EXPECT_FALSE(std::filesystem::exists(game() / "GameData/package-ready.txt")) << "the killed import is not ready";
+
+    // The next import clears what the killed one left and installs its own disc whole.
+    ASSERT_EQ(fixtures::runImporter(game(), second).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(importedDisc() / "SECOND.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(importedDisc() / "FIRST.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(game() / "GameData/PS1/Movies")) << "no movies on this disc";
+    EXPECT_FALSE(std::filesystem::exists(game() / "GameData/PS1/.importing"));
+    EXPECT_EQ(std::filesystem::file_size(game() / "GameData/PS1/Music/track02.wav"), 44u + 75u * 60 * 8 * 2352);
+}
+
+// The game's message for a missing disc and the launcher ask for the same file.
+TEST_F(PackageImport, TheGamesNoDiscMessageAsksForTheImageTheLauncherTakes) {
+    const std::string message = app::missingGameDataMessage(root.path() / "nowhere");
+    EXPECT_NE(message.find(".cue file"), std::string::npos) << message;
+    EXPECT_EQ(message.find(".iso"), std::string::npos) << "the launcher refuses an ISO: " << message;
+    EXPECT_NE(std::string(text::kSelectDisc).find(".CUE"), std::string::npos);
+    EXPECT_NE(std::string(text::kWrongFileType).find(".cue file"), std::string::npos);
 }
 
 }  // namespace

@@ -228,9 +228,12 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
         {"level map (step 14)", [&] { fixtures::writeGameLevel(root, "121", fixtures::LevelBuilder().size(128, 1)); },
          [&] { fixtures::writeGameLevel(root, "121", small); }, "121",
          "Level dimensions/counts exceed exploration harness limits", true, false},
-        {"briefing still of the mission (step 18)", hide(root.path() / "GameData/PS1/Decoded/COLONY.rgba"),
-         restore(root.path() / "GameData/PS1/Decoded/COLONY.rgba"), "121",
-         "Missing PS1 briefing image. Run the full disc importer.", false, true},
+        {"damaged briefing still of the mission (step 18)",
+         [&] {
+             hide(root.path() / "GameData/PS1/Decoded/COLONY.rgba")();
+             root.write("GameData/PS1/Decoded/COLONY.rgba", fixtures::Bytes{'R', 'G', 'B'});
+         },
+         restore(root.path() / "GameData/PS1/Decoded/COLONY.rgba"), "121", "Invalid decoded PS1 still", false, true},
         {"texture file (step 19)", hide(level("121").parent_path() / "121GFX.BIN"),
          restore(level("121").parent_path() / "121GFX.BIN"), "121", "", false, true},
         {"prop models (step 38)", hide(disc / "GFX/OBJ3D.BND"), restore(disc / "GFX/OBJ3D.BND"), "121", "", true, true},
@@ -374,6 +377,43 @@ TEST_F(SceneLoad, ASpawnEntryOutsideTheGridIsSkippedAndNamedInTheSessionLog) {
     EXPECT_EQ(entries, (std::vector<std::uint8_t>{0, 1, 2, 3}));
     const original::GridCell nextRow = original::readGridCell(logged.image(), original::ImageGrid(logged.image()).cellAddress(0, 3));
     EXPECT_NE(nextRow.occupant, 6) << "the cell the entry would have marked";
+}
+
+// What a disc import gives: no decoded stills and no level tables. The level loads, its brief
+// stands on black with one line in the session log, and its music is the track the load chose,
+// also when the menu has been open in between.
+TEST_F(SceneLoad, AnImportedDiscWithoutStillsOrTablesLoadsAndKeepsTheLoadsTrackAfterTheMenu) {
+    std::filesystem::remove_all(root.path() / "GameData/PS1/Decoded");
+    std::filesystem::remove(root.path() / "GameData/PS1/level_music.txt");
+    std::filesystem::remove(root.path() / "GameData/PS1/level_sfx.txt");
+    std::vector<std::string> lines;
+    ScenePlatform platform;
+    platform.sessionLine = [&lines](std::string_view line) { lines.emplace_back(line); };
+    Scene imported(std::move(platform), SceneServices{&render, &menus, &modes, [] {
+                                                          return std::make_unique<KelvarinAudio>(
+                                                              std::make_unique<plat::ScriptedAudioDevice>(
+                                                                  plat::AudioDeviceScript{}));
+                                                      }});
+    imported.root = root.path();
+    imported.levelPath = level("111");
+    imported.load(false);
+    EXPECT_TRUE(imported.levelLoaded);
+    EXPECT_TRUE(imported.mission.still.pixels.empty());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Briefing picture GameData/PS1/Decoded/COLONY.rgba is not installed: "
+                                               "the mission brief is shown on black"}));
+
+    // The track the load chose plays after the main menu, whatever the table says now.
+    fixtures::SoundInstallation(root).musicTrack(7).write();
+    for (const std::int32_t chosen : {7, 0}) {
+        SCOPED_TRACE(chosen);
+        imported.levelMusic = chosen;
+        imported.menu.menuOpen = true;
+        imported.updateMusic();
+        EXPECT_EQ(imported.audio->musicTrack(), 0) << "no track 2 installed";
+        imported.menu.menuOpen = false;
+        imported.updateMusic();
+        EXPECT_EQ(imported.audio->musicTrack(), chosen);
+    }
 }
 
 TEST_F(SceneLoad, TheLevelWalkEndsOnALinkBackToAParentFolder) {

@@ -15,6 +15,7 @@ struct MusicScene {
         scene.root = root.path();
         scene.audio = std::make_unique<KelvarinAudio>(std::unique_ptr<plat::AudioDevice>{});
         scene.mission.levelCode = "111";
+        scene.levelMusic = 5;  // as the load of 111 leaves it
     }
     const MixerVoice* musicVoice() {
         for (const auto& v : scene.audio->mixer->voices)
@@ -78,21 +79,24 @@ TEST(SceneMusic, TheBriefSilencesTheLevelTrack) {
     EXPECT_NE(m.musicVoice(), nullptr);
 }
 
-TEST(SceneMusic, LevelTrackChoice) {
+// Back from the menu the level plays the track its load chose (Scene::load's rule: the table's
+// line, 20 on Extermination stage 2, else the image's track table), not a second lookup of its own.
+TEST(SceneMusic, BackFromTheMenuTheLevelPlaysTheTrackItsLoadChose) {
     const struct {
         const char* name;
         std::string level;
-        std::uint32_t exterminationStage;
+        std::int32_t chosen;  // as Scene::load leaves levelMusic
         std::int32_t track;
     } cases[] = {
-        {"listed_level", "111", 0, 5},
-        {"extermination_stage_2", "111", 2, 20},
-        {"unlisted_level_is_silent", "222", 0, 0},
+        {"listed_level", "111", 5, 5},
+        {"extermination_stage_2", "111", 20, 20},
+        {"unlisted_level_with_the_image_tables_track", "222", 5, 5},
+        {"no_track", "222", -1, 0},
     };
     for (const auto& c : cases) {
         MusicScene m;
         m.scene.mission.levelCode = c.level;
-        m.scene.exterminationStage = c.exterminationStage;
+        m.scene.levelMusic = c.chosen;
         m.scene.menuMusicState = 1;  // coming from the menu
         m.scene.updateMusic();
         EXPECT_EQ(m.scene.audio->musicTrack(), c.track) << c.name;

@@ -386,25 +386,27 @@ def beside_sheet(cue, name):
 def byte_positions(tracks, file_size):
     """The byte where each track of one file begins (its `first` sector) and where it ends (the
     next track's beginning, or the file's end), with the sector sizes of the tracks before it."""
+    # A track without an index holds nothing of the file.
+    tracks = [track for track in tracks if track.first is not None]
     positions = {}
     at_frame = 0
     at_byte = 0
     size = tracks[0].sector_size if tracks else RAW_SECTOR
-    for index, track in enumerate(tracks):
+    previous = None
+    for track in tracks:
         first = track.first
-        if first is None or first < at_frame or size is None or track.indices.get(1, first) < first:
+        if first < at_frame or size is None or track.indices.get(1, first) < first:
             return positions  # times out of order: nothing from here on can be placed
         at_byte += (first - at_frame) * size
         at_frame = first
         size = track.sector_size
         begin = at_byte + ((track.indices.get(1, first) - first) * size if size else 0)
         positions[track.number] = [begin, None]
-        if index > 0:
-            previous = tracks[index - 1].number
-            if previous in positions and positions[previous][1] is None:
-                positions[previous][1] = at_byte
-    if tracks and tracks[-1].number in positions:
-        positions[tracks[-1].number][1] = file_size
+        if previous is not None:
+            positions[previous][1] = at_byte
+        previous = track.number
+    if previous is not None:
+        positions[previous][1] = file_size
     return positions
 
 

@@ -16,8 +16,8 @@ std::string missingGameDataMessage(const std::filesystem::path& root) {
     const std::filesystem::path missing = std::filesystem::is_directory(disc, error) ? executable : disc;
     return "No imported game disc was found.\n\nMissing: " + missing.string() +
            "\n\nMorvath plays from your own copy of the game. Start the launcher (the \"launcher\" program "
-           "beside the \"game\" folder), choose your disc image (a .cue with its .bin, or an .iso) and import "
-           "it; then start the game from the launcher.";
+           "beside the \"game\" folder), choose your disc image's .cue file (a BIN/CUE dump of your own disc, "
+           "its .bin beside it) and import it; then start the game from the launcher.";
 }
 
 }  // namespace morvath::app

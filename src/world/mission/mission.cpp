@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <stdexcept>
 
 #include "original/image/image_layout.h"
 #include "original/level/level_grid.h"
@@ -133,10 +132,10 @@ void Mission::load(original::PlayerControlMemory image, const std::filesystem::p
     plainBriefing = block.plainText;
     markedBriefing = block.markedText;
 
+    // A disc import cannot make the stills: without one the brief stands on black. A damaged
+    // still keeps its reader's error.
     BriefingStill picture;
-    if (!readDecodedStill(root, briefingStillName(code), picture.width, picture.height, picture.pixels)) {
-        throw std::runtime_error("Missing PS1 briefing image. Run the full disc importer.");
-    }
+    readDecodedStill(root, briefingStillName(code), picture.width, picture.height, picture.pixels);
     still = std::move(picture);
 
     if (!block.found) {

@@ -53,8 +53,9 @@ public:
     static constexpr std::uint32_t kNoMission = 255;
     static constexpr std::uint32_t kIdTagKind = 35;
 
-    // Fills the record for the level `levelCode` ("111"); throws when the briefing still is
-    // missing. A missing language file or block falls back to the code and a default text.
+    // Fills the record for the level `levelCode` ("111"). A missing briefing still leaves `still`
+    // empty (0 x 0); a damaged one throws its reader's error. A missing language file or block
+    // falls back to the code and a default text.
     void load(original::PlayerControlMemory view, const std::filesystem::path& root, const std::string& levelCode);
 
     int objectivePercent() const;

@@ -93,11 +93,19 @@ TEST_F(MissionLoad, MissingLanguageFileFallsBackToTheCode) {
     EXPECT_EQ(mission.plainBriefing, L"Complete the mission objectives and reach the extraction point.");
 }
 
-TEST_F(MissionLoad, MissingBriefingStillThrows) {
+// A disc import cannot make the stills: a missing one leaves the brief without a picture, while a
+// damaged one is still an error.
+TEST_F(MissionLoad, AMissingBriefingStillLeavesItEmptyAndADamagedOneThrows) {
+    mission.load(image.view(), root.path(), codes[16]);
+    ASSERT_FALSE(mission.still.pixels.empty());
     std::filesystem::remove(root.path() / "GameData/PS1/Decoded/PRISHOLD.rgba");
-    EXPECT_EQ(testing::errorOf([&] { mission.load(image.view(), root.path(), codes[16]); }),
-              "Missing PS1 briefing image. Run the full disc importer.");
-    EXPECT_NO_THROW(mission.load(image.view(), root.path(), "111")) << "other stills are still there";
+    mission.load(image.view(), root.path(), codes[16]);
+    EXPECT_EQ(mission.still.width, 0u);
+    EXPECT_EQ(mission.still.height, 0u);
+    EXPECT_TRUE(mission.still.pixels.empty()) << "the last level's still is not kept";
+    EXPECT_EQ(mission.missionIndex, 16u) << "the rest of the record is filled";
+    mission.load(image.view(), root.path(), "111");
+    EXPECT_FALSE(mission.still.pixels.empty()) << "other stills are still there";
     root.write("GameData/PS1/Decoded/COLONY.rgba", fixtures::Bytes{'R', 'G', 'B'});
     EXPECT_EQ(testing::errorOf([&] { mission.load(image.view(), root.path(), "111"); }), "Invalid decoded PS1 still")
         << "a malformed still keeps its own error";
