@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -386,6 +387,8 @@ public:
     // 1920 in Extermination; else 960 for the map codes "111" and "112", 1376 for the others.
     int doorHeight(const std::string& mapCode) const;
     std::int32_t levelMusic = -1;  // the music track the last load chose, -1 = none
+    // The briefing stills found missing so far: each is named once in the session log.
+    std::set<std::string> missingStillsLogged;
     // Set when a load completes, cleared when the next one begins: false while no level is loaded
     // or a load threw part-way and left the level half-built, which must then not be played on.
     bool levelLoaded = false;

@@ -142,8 +142,9 @@ std::uint32_t Scene::load(bool exact) {
 
     original::PlayerControlMemory mem = image();
     mission.load(mem, root, requestedCode);
-    if (mission.still.pixels.empty() && sessionLine) {
-        sessionLine("Briefing picture GameData/PS1/Decoded/" + Mission::briefingStillName(requestedCode) +
+    if (const std::string still = Mission::briefingStillName(requestedCode);
+        mission.still.pixels.empty() && missingStillsLogged.insert(still).second && sessionLine) {
+        sessionLine("Briefing picture GameData/PS1/Decoded/" + still +
                     ".rgba is not installed: the mission brief is shown on black");
     }
     mem.write32(LevelLoadLayout::kMissionIndex, mission.missionIndex < kMissionIndexLimit ? mission.missionIndex : 0);

@@ -399,8 +399,11 @@ TEST_F(SceneLoad, AnImportedDiscWithoutStillsOrTablesLoadsAndKeepsTheLoadsTrackA
     imported.load(false);
     EXPECT_TRUE(imported.levelLoaded);
     EXPECT_TRUE(imported.mission.still.pixels.empty());
+    imported.levelPath = level("121");
+    imported.load(false);
     EXPECT_EQ(lines, (std::vector<std::string>{"Briefing picture GameData/PS1/Decoded/COLONY.rgba is not installed: "
-                                               "the mission brief is shown on black"}));
+                                               "the mission brief is shown on black"}))
+        << "named once, not at every level that shows it";
 
     // The track the load chose plays after the main menu, whatever the table says now.
     fixtures::SoundInstallation(root).musicTrack(7).write();
