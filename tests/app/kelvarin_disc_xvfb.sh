@@ -80,7 +80,7 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 source "$here/game_window_checks.sh"
 
 start disc --renderer dx11
-sleep 3  # the menu's music plays
+sleep 4  # the menu's music plays
 saved menu
 keys Return Return Return
 await "Now: Campaign, level "

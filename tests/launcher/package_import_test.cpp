@@ -516,6 +516,39 @@ TEST_F(ImportThroughTheLauncher, WithFFmpegTheDiscsMovieComesOutInThePlayersForm
         << "a text file is no movie, whatever FFmpeg's probe would make of it";
 }
 
+// The console's own movie files are streams of raw sectors (video sectors with their XA
+// subheaders); FFmpeg reads them only whole, so the import hands it the file's raw sectors.
+TEST_F(PackageImport, AConsoleMovieStreamIsReadFromItsRawSectors) {
+    constexpr int kFrames = 30;
+    std::filesystem::create_directories(images());
+    fixtures::makeConsoleMovie(images() / "intro.raw", 32, 16, kFrames);
+    const std::filesystem::path tree = tinyDisc("console", {{"INTRO.STR", std::string(kFrames * 2048, '\0')}});
+    const std::filesystem::path cue = images() / "console.cue";
+    fixtures::wrapAsBinCueWithStream(iso(tree, "console"), images() / "console.bin", cue, "INTRO.STR",
+                                     images() / "intro.raw");
+    ASSERT_EQ(fixtures::runImporter(game(), cue).exitCode, 0) << fixtures::readTextFile(game() / "import.log");
+
+    MoviePlayer player;
+    ASSERT_TRUE(player.open(game() / "GameData/PS1/Movies/INTRO.fmv"))
+        << fixtures::readTextFile(game() / "GameData/import-report.txt");
+    EXPECT_EQ(player.width, 32u);
+    EXPECT_EQ(player.height, 16u);
+    EXPECT_EQ(player.rate, 15u);
+    EXPECT_EQ(player.scale, 1u);
+    EXPECT_EQ(player.frameCount, static_cast<std::uint32_t>(kFrames));
+    EXPECT_EQ(player.sectors, static_cast<std::uint32_t>(kFrames)) << "the stream's own sectors";
+    Canvas canvas(32, 24);
+    for (const auto& [seconds, grey] : {std::pair{0.5, 64u}, std::pair{1.0, 192u}}) {
+        player.advance(seconds, true);
+        player.draw(canvas, 32, 24);
+        EXPECT_LE(channelDistance(canvas.pixel(16, 12), grey * 0x010101), 2u) << std::hex << canvas.pixel(16, 12);
+    }
+    EXPECT_FALSE(std::filesystem::exists(game() / "GameData/PS1/Movies/INTRO.pcm")) << "a stream without sound";
+    EXPECT_EQ(fixtures::fileTree(game() / "GameData/PS1/Movies").size(), 2u) << "no scratch file is left";
+    EXPECT_TRUE(reported("Movie: GameData/PS1/Movies/INTRO.fmv from INTRO.STR, 32 x 16, 30 pictures at 15 a second, "
+                         "without sound"));
+}
+
 TEST_F(ImportThroughTheLauncher, WithoutFFmpegTheDiscImportsWithoutMoviesAndTheLauncherSaysSo) {
     const std::filesystem::path cue = movieDisc();
     std::filesystem::create_directories(root.path() / "no-ffmpeg");
