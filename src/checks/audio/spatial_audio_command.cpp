@@ -7,6 +7,7 @@
 
 #include "checks/audio/mixer_checks.h"
 #include "checks/audio/spatial_audio_command.h"
+#include "checks/harness/private_folder.h"
 #include "checks/harness/report_files.h"
 #include "frontend/input/menu_keys.h"
 #include "frontend/menu_init.h"
@@ -19,17 +20,6 @@ constexpr std::uint32_t kHeadphoneRow = 2;
 
 void require(bool holds, const char* sentence) {
     if (!holds) throw std::runtime_error(sentence);
-}
-
-// The menus' private user folder, emptied first: a settings file left by an earlier run would
-// hold the headphone setting this check must see written. Deleted only inside an installation.
-std::filesystem::path freshSettingsFolder(const std::filesystem::path& root) {
-    if (!std::filesystem::is_directory(root / "GameData") || !std::filesystem::is_directory(root / "decompilation"))
-        throw std::runtime_error("Not a game installation: " + root.string());
-    const std::filesystem::path folder = root / "decompilation" / "reports" / "spatial_settings_fixture";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
 }
 
 }  // namespace
@@ -49,7 +39,9 @@ int spatialAudioCommand(CheckRun& run) {
     mixerSelfTest(*scene.audio, kDiagnosticSlot);
     ambientMixerSelfTest(*scene.audio);
 
-    const std::filesystem::path userFolder = freshSettingsFolder(scene.root);
+    // Emptied first: a settings file left by an earlier run would hold the headphone setting this
+    // check must see written.
+    const std::filesystem::path userFolder = freshPrivateFolder(scene.root, "spatial_settings_fixture");
     {
         Menu menu;
         initMenu(menu, scene.root, userFolder);
