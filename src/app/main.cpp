@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/replays/program_replays.h"
+#include "app/shell/check_window_procedure.h"
 #include "app/shell/coop_runtime_plugin.h"
 #include "app/shell/self_check_plugin.h"
 #include "app/startup/mode_progress.h"
@@ -137,11 +138,15 @@ int main(int argc, char** argv) {
     };
     parts.drawSoftwareFrame = [composer](Scene& game, Canvas& canvas) { composer->drawFrame(game, canvas); };
 
-    // The self-checks draw with the same composer and start the same transport program.
+    // The self-checks draw with the same composer, start the same transport program, and make
+    // hidden windows of their own on the same window system and monitors.
     app::SelfCheckCommands selfChecks(checks::CheckServices{
         .composer = composer,
         .replays = replayServices,
         .coopTransport = {&coopChannels, &coopTransports, ticks.get(), coop::defaultCoopTransportProgram()},
+        .makeWindow = [] { return std::unique_ptr<plat::Window>(plat::makeSdlWindow()); },
+        .displays = displays.get(),
+        .windowProcedure = app::makeCheckWindowProcedure,
     });
     parts.selfChecks = &selfChecks;
 

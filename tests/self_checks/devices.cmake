@@ -1,1 +1,21 @@
 # The devices checks run as the program (see CMakeLists.txt for morvath_self_check_test).
+
+# The monitor and display check on a private X server (one 1920 x 1200 monitor); a window system
+# that puts the windowed window off every monitor fails it.
+morvath_self_check_test(monitor_display --monitor-display-self-test DISPLAY
+  REPORTS monitor_display_checks.json=devices/monitor_display_checks.json SIZE monitor-options-preview.bmp=3080054)
+morvath_self_check_test(monitor_display_window_off_monitors --monitor-display-self-test DISPLAY
+  ENV MORVATH_PLANTED_FAULT=windowed-off-monitors EXIT 1 SENTENCE "Windowed mode escapes selected work area" NO_RECORD
+  NO_GAMEDATA)
+
+# The MSAA settings check; a settings file the game cannot read keeps the choice from persisting.
+morvath_self_check_test(msaa_settings --msaa-settings-self-test
+  REPORTS msaa_settings_checks.json=devices/msaa_settings_checks.json SIZE msaa-options-preview.bmp=3080054)
+morvath_self_check_test(msaa_settings_not_persisted --msaa-settings-self-test
+  DAMAGE unreadable-settings msaa_settings_fixture SENTENCE "MSAA setting did not persist" NO_RECORD)
+
+# The performance display check; likewise for the performance display.
+morvath_self_check_test(performance --performance-self-test
+  REPORTS performance_checks.json=devices/performance_checks.json SIZE performance-preview.bmp=3080054)
+morvath_self_check_test(performance_not_persisted --performance-self-test
+  DAMAGE unreadable-settings performance_settings_fixture SENTENCE "Performance preference did not persist" NO_RECORD)

@@ -1,5 +1,8 @@
 // The devices checks' rows of the command table.
 
+#include "checks/devices/monitor_display_check.h"
+#include "checks/devices/msaa_settings_check.h"
+#include "checks/devices/performance_check.h"
 #include "checks/harness/command_table.h"
 
 namespace morvath::checks {
@@ -7,6 +10,9 @@ namespace morvath::checks {
 std::vector<CheckCommand> devicesCommands() {
     return {
         // One row per command, sorted by option: {"--option", entry},
+        {"--monitor-display-self-test", monitorDisplaySelfTest},
+        {"--msaa-settings-self-test", msaaSettingsSelfTest},
+        {"--performance-self-test", performanceSelfTest},
     };
 }
 

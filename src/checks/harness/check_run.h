@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "checks/harness/check_window.h"
 #include "coop/network/coop_session.h"
 #include "coop/replays/replay_services.h"
 #include "frame/frame_composer.h"
@@ -22,6 +24,11 @@ struct CheckServices {
     std::shared_ptr<FrameComposer> composer{};  // the game's frame composer, HUD included
     coop::ReplayServices replays{};
     coop::CoopTransportSetup coopTransport{};  // the co-op transport program and what it runs on
+    // The window system: a new window (not yet created) and the desktop's monitors.
+    std::function<std::unique_ptr<plat::Window>()> makeWindow{};
+    plat::Displays* displays = nullptr;
+    // The game's main-window procedure over a window and display list of a check's own.
+    WindowProcedureMaker windowProcedure{};
 };
 
 struct CheckRun {

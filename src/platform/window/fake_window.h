@@ -34,6 +34,7 @@ public:
     bool alt = false;             // altDown()
     FrameExtents frame{8, 31, 8, 8};
     bool foreground = true;
+    bool keptOnTop = false;       // topmost()
 
     // Queues an event for the next pump.
     void push(const Event& event) { queue_.push_back(event); }
@@ -79,6 +80,8 @@ public:
     void minimize() override;
     void restore() override;
     WindowStyle style() const override { return style_; }
+    bool hasCaption() const override { return exists_ && style_ == WindowStyle::Framed; }
+    bool topmost() const override { return exists_ && keptOnTop; }
     FrameExtents frameExtents() const override { return frame; }
     void place(WindowStyle style, ScreenRect outer) override;
     void setSizeLimits(ScreenSize minimum, ScreenSize maximum) override;

@@ -146,6 +146,11 @@ public:
     // The style last asked for: drivers without frames (the dummy one) keep no border flag.
     WindowStyle style() const override { return style_; }
 
+    bool hasCaption() const override {
+        return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN)) == 0;
+    }
+    bool topmost() const override { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_ALWAYS_ON_TOP) != 0; }
+
     FrameExtents frameExtents() const override { return currentFrame(); }
 
     void place(WindowStyle style, ScreenRect outer) override {

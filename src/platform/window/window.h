@@ -72,6 +72,10 @@ public:
     virtual void restore() = 0;
 
     virtual WindowStyle style() const = 0;
+    // What the window system itself reports: the window has a title bar, and it is kept above
+    // other windows. (style() is the style last asked for.)
+    virtual bool hasCaption() const = 0;
+    virtual bool topmost() const = 0;
     // The frame a framed window has around its client area on this desktop.
     virtual FrameExtents frameExtents() const = 0;
     // Gives the window a style and moves and sizes its outer frame to `outer`, without

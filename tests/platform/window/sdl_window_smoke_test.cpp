@@ -100,6 +100,8 @@ TEST(SdlWindow, OpensChangesModeCapturesTheMouseAndCloses) {
     window->place(WindowStyle::Popup, display.bounds);
     settle(*window, sink);
     EXPECT_EQ(window->style(), WindowStyle::Popup);
+    EXPECT_FALSE(window->hasCaption()) << "a popup has no title bar";
+    EXPECT_FALSE(window->topmost()) << "nor does it stay above other windows";
     EXPECT_EQ(window->clientSize(), (ScreenSize{display.bounds.width(), display.bounds.height()}));
     EXPECT_FALSE(window->enterExclusive(0, 1234, 567));
     EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN, 0u);
@@ -110,6 +112,7 @@ TEST(SdlWindow, OpensChangesModeCapturesTheMouseAndCloses) {
     window->place(WindowStyle::Framed, ScreenRect::ofSize(40, 40, 800, 600));
     settle(*window, sink);
     EXPECT_EQ(window->style(), WindowStyle::Framed);
+    EXPECT_TRUE(window->hasCaption());
     const FrameExtents frame = window->frameExtents();
     EXPECT_EQ(window->clientSize(), (ScreenSize{800 - frame.left - frame.right, 600 - frame.top - frame.bottom}));
 
