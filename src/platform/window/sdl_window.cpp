@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -34,6 +35,13 @@ std::uint32_t buttonCode(Uint8 button) {
 bool isSystemKey(std::uint32_t code, Uint16 modifiers) {
     if ((modifiers & KMOD_CTRL) != 0) return false;
     return code == vk::function(10) || code == vk::kAlt || (modifiers & KMOD_ALT) != 0;
+}
+
+// Drivers that show nothing draw no frame or title bar either, whatever the border flag says
+// (they never change it).
+bool driverDrawsFrames() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
 class SdlWindowImpl final : public SdlWindow {
@@ -147,7 +155,8 @@ public:
     WindowStyle style() const override { return style_; }
 
     bool hasCaption() const override {
-        return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN)) == 0;
+        return window_ && driverDrawsFrames() &&
+               (SDL_GetWindowFlags(window_) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN)) == 0;
     }
     bool topmost() const override { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_ALWAYS_ON_TOP) != 0; }
 

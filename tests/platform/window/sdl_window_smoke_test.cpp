@@ -112,7 +112,7 @@ TEST(SdlWindow, OpensChangesModeCapturesTheMouseAndCloses) {
     window->place(WindowStyle::Framed, ScreenRect::ofSize(40, 40, 800, 600));
     settle(*window, sink);
     EXPECT_EQ(window->style(), WindowStyle::Framed);
-    EXPECT_TRUE(window->hasCaption());
+    EXPECT_EQ(window->hasCaption(), testing::smokeVideoDriver() != "dummy") << "the dummy driver draws no frames";
     const FrameExtents frame = window->frameExtents();
     EXPECT_EQ(window->clientSize(), (ScreenSize{800 - frame.left - frame.right, 600 - frame.top - frame.bottom}));
 
