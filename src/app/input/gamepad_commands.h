@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/input/gamepad.h"
+#include "frontend/input/gamepad.h"
 #include "app/window/main_window.h"
 #include "app/window/shell_services.h"
 #include "platform/system/clock.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/input/gamepad.h"
+#include "frontend/input/gamepad.h"
 #include "app/input/gamepad_commands.h"
 #include "app/loop/heartbeat.h"
 #include "app/program_plugins.h"

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/input/gamepad.h"
+#include "frontend/input/gamepad.h"
 #include "app/input/gamepad_commands.h"
 #include "app/loop/main_loop.h"
 #include "app/program_plugins.h"

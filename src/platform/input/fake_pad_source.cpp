@@ -1,9 +1,12 @@
 #include "platform/input/fake_pad_source.h"
 
+#include "platform/input/pad_types.h"
+
 namespace morvath::plat {
 
 std::int32_t FakePadSource::plugIn(Pad pad) {
     const std::int32_t id = nextId_++;
+    if (pad.guid.empty()) pad.guid = "fake" + std::to_string(id);
     pads_.emplace(id, std::move(pad));
     return id;
 }
@@ -63,6 +66,7 @@ bool FakePadSource::button(int button) const {
 bool FakePadSource::rumble(std::uint16_t low, std::uint16_t high, std::uint32_t milliseconds) {
     rumbles.push_back({low, high, milliseconds});
     const Pad* pad = openPad();
+    if (pad && pad->motors) return pad->motors(low, high);
     return pad && pad->rumbleWorks;
 }
 
@@ -71,6 +75,8 @@ std::int32_t FakePadSource::attachVirtual(const VirtualPadDesc& desc) {
     pad.name = desc.name;
     pad.type = PadType::Virtual;
     pad.rumbleWorks = desc.rumble;
+    pad.motors = desc.motors;
+    pad.mapping = "a:b0,b:b1,x:b2,y:b3,leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,";
     return plugIn(std::move(pad));
 }
 
@@ -87,5 +93,23 @@ bool FakePadSource::setVirtualButton(std::int32_t id, int button, bool down) {
 }
 
 bool FakePadSource::detachVirtual(std::int32_t id) { return pads_.erase(id) != 0; }
+
+std::string FakePadSource::mapping(std::int32_t id) {
+    const auto found = pads_.find(id);
+    if (found == pads_.end()) return {};
+    return found->second.guid + "," + found->second.name + "," + found->second.mapping;
+}
+
+bool FakePadSource::setMapping(std::string_view text) {
+    const MappingParts parts = splitMapping(text);
+    const std::size_t nameEnd = parts.withoutType.find(',', parts.guid.size() + 1);
+    if (parts.guid.empty() || nameEnd == std::string::npos) return false;
+    for (auto& [id, pad] : pads_) {
+        if (pad.guid != parts.guid) continue;
+        pad.mapping = parts.withoutType.substr(nameEnd + 1);
+        if (parts.type) pad.type = *parts.type;
+    }
+    return true;
+}
 
 }  // namespace morvath::plat

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ public:
         bool rumbleWorks = true;
         std::array<std::int16_t, kPadAxisCount> axes{};
         std::array<bool, kPadButtonCount> buttons{};
+        std::string guid;     // the first field of its mapping; "fake<id>" when left empty
+        std::string mapping;  // its mapping's fields after the name
+        std::function<bool(std::uint16_t, std::uint16_t)> motors;  // answers rumble in place of rumbleWorks
     };
     struct RumbleCall {
         std::uint16_t low = 0;
@@ -69,6 +73,8 @@ public:
     bool setVirtualAxis(std::int32_t id, PadAxis axis, std::int16_t value) override;
     bool setVirtualButton(std::int32_t id, int button, bool down) override;
     bool detachVirtual(std::int32_t id) override;
+    std::string mapping(std::int32_t id) override;
+    bool setMapping(std::string_view mapping) override;
 
 private:
     const Pad* openPad() const;

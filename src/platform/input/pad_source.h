@@ -14,7 +14,9 @@
 // consumer of it. update() brings the pads' state and the list of pads up to date by itself.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvath::plat {
@@ -31,6 +33,10 @@ struct VirtualPadDesc {
     std::uint16_t vendor = 0;   // USB ids; the type of a pad follows from them
     std::uint16_t product = 0;
     bool rumble = true;         // the pad accepts rumble
+    // The pad's motors: each rumble request's low- and high-frequency strengths go to it (stops
+    // included) and its answer is the pad's; it replaces `rumble`. Called on the thread that
+    // rumbles or updates the pads.
+    std::function<bool(std::uint16_t low, std::uint16_t high)> motors;
 };
 
 class PadSource {
@@ -68,6 +74,14 @@ public:
     virtual bool setVirtualAxis(std::int32_t id, PadAxis axis, std::int16_t value) = 0;
     virtual bool setVirtualButton(std::int32_t id, int button, bool down) = 0;
     virtual bool detachVirtual(std::int32_t id) = 0;
+
+    // Mappings, in the text form of SDL's controller database: "<guid>,<name>,<field>:<value>,...".
+    // A connected pad's mapping by id; "" when it has none.
+    virtual std::string mapping(std::int32_t id) = 0;
+    // Installs a mapping for the pads of its guid, replacing theirs; a "type:" field names the
+    // family in SDL3's words (pad_types.h) and wins over the family the USB ids give. False when
+    // the text is refused.
+    virtual bool setMapping(std::string_view mapping) = 0;
 };
 
 }  // namespace morvath::plat

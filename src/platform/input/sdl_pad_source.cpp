@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 
+#include "platform/input/pad_types.h"
 #include "platform/system/sdl_subsystem.h"
 
 namespace morvath::plat {
@@ -23,18 +25,21 @@ Sint16 rawTriggerValue(std::int16_t value) {
     return static_cast<Sint16>(clamped * 2 - 32767 - (clamped == 0 ? 1 : 0));
 }
 
-PadType typeOf(SDL_GameControllerType type) {
-    switch (type) {
-        case SDL_CONTROLLER_TYPE_XBOX360: return PadType::Xbox360;
-        case SDL_CONTROLLER_TYPE_XBOXONE: return PadType::XboxOne;
-        case SDL_CONTROLLER_TYPE_PS3: return PadType::PS3;
-        case SDL_CONTROLLER_TYPE_PS4: return PadType::PS4;
-        case SDL_CONTROLLER_TYPE_PS5: return PadType::PS5;
-        case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO: return PadType::SwitchPro;
-        case SDL_CONTROLLER_TYPE_VIRTUAL: return PadType::Virtual;
-        case SDL_CONTROLLER_TYPE_UNKNOWN: return PadType::Unknown;
-        default: return PadType::Other;
-    }
+static_assert(SDL_CONTROLLER_TYPE_XBOXONE == 2 && SDL_CONTROLLER_TYPE_PS4 == 4 && SDL_CONTROLLER_TYPE_PS5 == 7 &&
+                  SDL_CONTROLLER_TYPE_VIRTUAL == 6,
+              "the SDL2 numbers of pad_types.h");
+static_assert(SDL_CONTROLLER_BUTTON_MAX == 21, "SDL2's buttons as pad_types.h has them");
+
+using Motors = std::function<bool(std::uint16_t, std::uint16_t)>;
+
+int SDLCALL driveMotors(void* motors, Uint16 low, Uint16 high) {
+    return (*static_cast<const Motors*>(motors))(low, high) ? 0 : -1;
+}
+
+std::string guidText(SDL_JoystickGUID guid) {
+    char text[64] = {};
+    SDL_JoystickGetGUIDString(guid, text, sizeof text);
+    return text;
 }
 
 int SDLCALL acceptRumble(void*, Uint16, Uint16) { return 0; }
@@ -66,12 +71,13 @@ public:
 
     void shutdown() override {
         close();
-        for (auto& [id, joystick] : virtualPads_) {
+        for (auto& [id, pad] : virtualPads_) {
             const int index = deviceIndexOf(id);
-            SDL_JoystickClose(joystick);
+            SDL_JoystickClose(pad.joystick);
             if (index >= 0) SDL_JoystickDetachVirtual(index);
         }
         virtualPads_.clear();
+        familyOf_.clear();
         controllers_.reset();
     }
 
@@ -108,7 +114,12 @@ public:
     bool isOpen() const override { return pad_ != nullptr; }
     bool attached() const override { return pad_ != nullptr && SDL_GameControllerGetAttached(pad_) == SDL_TRUE; }
 
-    PadType type() const override { return pad_ ? typeOf(SDL_GameControllerGetType(pad_)) : PadType::Unknown; }
+    PadType type() const override {
+        if (pad_ == nullptr) return PadType::Unknown;
+        const auto family = familyOf_.find(guidText(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(pad_))));
+        if (family != familyOf_.end()) return family->second;
+        return padTypeOfSdl2(SDL_GameControllerGetType(pad_));
+    }
 
     std::string name() const override {
         const char* text = pad_ ? SDL_GameControllerName(pad_) : nullptr;
@@ -120,8 +131,9 @@ public:
     }
 
     bool button(int button) const override {
-        if (!pad_ || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return false;
-        return SDL_GameControllerGetButton(pad_, static_cast<SDL_GameControllerButton>(button)) != 0;
+        const std::optional<int> sdl2 = sdl2Button(button);
+        if (!pad_ || !sdl2) return false;
+        return SDL_GameControllerGetButton(pad_, static_cast<SDL_GameControllerButton>(*sdl2)) != 0;
     }
 
     bool rumble(std::uint16_t low, std::uint16_t high, std::uint32_t milliseconds) override {
@@ -140,7 +152,14 @@ public:
         d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1u;
         d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1u;
         d.name = desc.name.c_str();
-        if (desc.rumble) d.Rumble = acceptRumble;
+        // Where SDL can reach the handler for as long as the pad is attached.
+        auto motors = desc.motors ? std::make_unique<Motors>(desc.motors) : nullptr;
+        if (motors) {
+            d.Rumble = driveMotors;
+            d.userdata = motors.get();
+        } else if (desc.rumble) {
+            d.Rumble = acceptRumble;
+        }
         const int index = SDL_JoystickAttachVirtualEx(&d);
         if (index < 0) return -1;
         if (!addLayoutMapping(index, desc.name)) {
@@ -156,7 +175,7 @@ public:
         SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, rawTriggerValue(0));
         SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, rawTriggerValue(0));
         const std::int32_t id = idOf(SDL_JoystickInstanceID(joystick));
-        virtualPads_[id] = joystick;
+        virtualPads_[id] = VirtualPad{joystick, std::move(motors)};
         return id;
     }
 
@@ -164,22 +183,57 @@ public:
         const auto found = virtualPads_.find(id);
         if (found == virtualPads_.end()) return false;
         const Sint16 raw = isTrigger(axis) ? rawTriggerValue(value) : value;
-        return SDL_JoystickSetVirtualAxis(found->second, static_cast<int>(kAxes[static_cast<int>(axis)]), raw) == 0;
+        return SDL_JoystickSetVirtualAxis(found->second.joystick, static_cast<int>(kAxes[static_cast<int>(axis)]), raw) ==
+               0;
     }
 
     bool setVirtualButton(std::int32_t id, int button, bool down) override {
         const auto found = virtualPads_.find(id);
-        if (found == virtualPads_.end() || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return false;
-        return SDL_JoystickSetVirtualButton(found->second, button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
+        const std::optional<int> sdl2 = sdl2Button(button);
+        if (found == virtualPads_.end() || !sdl2) return false;
+        return SDL_JoystickSetVirtualButton(found->second.joystick, *sdl2, down ? SDL_PRESSED : SDL_RELEASED) == 0;
     }
 
     bool detachVirtual(std::int32_t id) override {
         const auto found = virtualPads_.find(id);
         if (found == virtualPads_.end()) return false;
-        SDL_JoystickClose(found->second);
-        virtualPads_.erase(found);
+        SDL_JoystickClose(found->second.joystick);
         const int index = deviceIndexOf(id);
-        return index >= 0 && SDL_JoystickDetachVirtual(index) == 0;
+        const bool detached = index >= 0 && SDL_JoystickDetachVirtual(index) == 0;
+        virtualPads_.erase(found);  // the motors' handler last: SDL is done with it
+        return detached;
+    }
+
+    std::string mapping(std::int32_t id) override {
+        const int index = controllers_ ? deviceIndexOf(id) : -1;
+        if (index < 0) return {};
+        char* text = SDL_GameControllerMappingForDeviceIndex(index);
+        if (text == nullptr) return {};
+        std::string result = text;
+        SDL_free(text);
+        const auto family = familyOf_.find(guidText(SDL_JoystickGetDeviceGUID(index)));
+        if (family != familyOf_.end()) {
+            for (const PadTypeRow& row : kPadTypes) {
+                if (row.number >= 0 && row.type == family->second) {
+                    if (!result.empty() && result.back() != ',') result.push_back(',');
+                    result.append("type:").append(row.name).push_back(',');
+                    break;
+                }
+            }
+        }
+        return result;
+    }
+
+    bool setMapping(std::string_view mapping) override {
+        if (!controllers_) return false;
+        const MappingParts parts = splitMapping(mapping);
+        if (SDL_GameControllerAddMapping(parts.withoutType.c_str()) < 0) return false;
+        if (parts.type) {
+            familyOf_[parts.guid] = *parts.type;
+        } else {
+            familyOf_.erase(parts.guid);
+        }
+        return true;
     }
 
 private:
@@ -196,9 +250,16 @@ private:
         return SDL_GameControllerAddMapping(mapping.c_str()) >= 0 && SDL_IsGameController(index);
     }
 
+    struct VirtualPad {
+        SDL_Joystick* joystick = nullptr;
+        std::unique_ptr<Motors> motors;  // the Rumble callback's user data
+    };
+
     std::optional<SdlSubsystem> controllers_;
     SDL_GameController* pad_ = nullptr;
-    std::map<std::int32_t, SDL_Joystick*> virtualPads_;
+    std::map<std::int32_t, VirtualPad> virtualPads_;
+    // The families that installed mappings name, by guid: SDL2 keeps no "type:" field.
+    std::map<std::string, PadType> familyOf_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/input/pad_types.h"
 #include "platform/input/sdl_pad_source.h"
 #include "platform/window/sdl_smoke.h"
 
@@ -81,6 +82,59 @@ TEST(SdlPadSource, APadWithoutMotorsRefusesRumbleAndShutdownUnplugsVirtualPads) 
     ASSERT_TRUE(source->init());
     source->update();
     EXPECT_TRUE(source->list().empty()) << "the virtual pads went with the shutdown";
+    source->shutdown();
+}
+
+// SDL2 keeps no family in a mapping: the pad source does, by the mapping's guid, over what the USB
+// ids say, until a mapping without one comes.
+TEST(SdlPadSource, AMappingsTypeFieldSetsThePadsFamily) {
+    testing::useSmokeVideoDriver();
+    auto source = makeSdlPadSource();
+    ASSERT_TRUE(source->init());
+    VirtualPadDesc desc;
+    desc.name = "Family pad";
+    const std::int32_t id = source->attachVirtual(desc);
+    ASSERT_GT(id, 0);
+    const std::string original = source->mapping(id);
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(original.find("type:"), std::string::npos);
+    ASSERT_TRUE(source->open(id));
+    EXPECT_EQ(source->type(), PadType::Virtual) << "a virtual pad without USB ids";
+
+    ASSERT_TRUE(source->setMapping(original + "type:ps4,"));
+    EXPECT_EQ(source->type(), PadType::PS4);
+    EXPECT_NE(source->mapping(id).find("type:ps4,"), std::string::npos) << "the field reads back";
+    ASSERT_TRUE(source->setMapping(splitMapping(source->mapping(id)).withoutType + "type:xboxone,"));
+    EXPECT_EQ(source->type(), PadType::XboxOne);
+    ASSERT_TRUE(source->setMapping(original));
+    EXPECT_EQ(source->type(), PadType::Virtual) << "a mapping without the field gives the ids' family back";
+    EXPECT_FALSE(source->setMapping("not a mapping"));
+    source->shutdown();
+}
+
+TEST(SdlPadSource, AVirtualPadsMotorsHearEveryRequestAndSdl3sExtraButtonsReadUp) {
+    testing::useSmokeVideoDriver();
+    auto source = makeSdlPadSource();
+    ASSERT_TRUE(source->init());
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> heard;
+    VirtualPadDesc desc;
+    desc.motors = [&heard](std::uint16_t low, std::uint16_t high) {
+        heard.emplace_back(low, high);
+        return low != 1;  // a strength of 1 is refused
+    };
+    const std::int32_t id = source->attachVirtual(desc);
+    ASSERT_TRUE(source->open(id));
+    EXPECT_TRUE(source->rumble(32767, 49151, 100));
+    EXPECT_TRUE(source->rumble(0, 0, 0));
+    EXPECT_FALSE(source->rumble(1, 5, 100));
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>> expected = {{32767, 49151}, {0, 0}, {1, 5}};
+    EXPECT_EQ(heard, expected);
+
+    for (int code = 21; code < kGamepadButtonCodes; ++code) {
+        EXPECT_FALSE(source->setVirtualButton(id, code, true)) << code;
+        EXPECT_FALSE(source->button(code)) << code;
+    }
+    ASSERT_TRUE(source->detachVirtual(id));
     source->shutdown();
 }
 

@@ -1,9 +1,9 @@
-#include "app/input/gamepad.h"
+#include "frontend/input/gamepad.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace morvath::app {
+namespace morvath {
 namespace {
 
 constexpr int kButtonCodes = 26;  // 0..25; the layer has fewer, the rest read as up
@@ -159,4 +159,4 @@ void Gamepad::shutdown() {
     ready_ = false;
 }
 
-}  // namespace morvath::app
+}  // namespace morvath

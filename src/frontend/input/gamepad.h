@@ -12,7 +12,7 @@
 #include "platform/input/pad_source.h"
 #include "scene/menu_settings.h"
 
-namespace morvath::app {
+namespace morvath {
 
 // Button codes of the bindings: the pad's buttons 0..25, then the triggers.
 inline constexpr std::uint32_t kLeftTriggerCode = 32;
@@ -101,4 +101,4 @@ private:
     std::uint64_t previousButtons_ = 0;
 };
 
-}  // namespace morvath::app
+}  // namespace morvath

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/input/gamepad.h"
+#include "frontend/input/gamepad.h"
 #include "platform/input/fake_pad_source.h"
 #include "platform/input/sdl_pad_source.h"
 
-namespace morvath::app {
+namespace morvath {
 namespace {
 
 using plat::FakePadSource;
@@ -288,4 +288,4 @@ TEST(GamepadOnSdl, AVirtualPadIsSeenReadAndUnplugged) {
 }
 
 }  // namespace
-}  // namespace morvath::app
+}  // namespace morvath
