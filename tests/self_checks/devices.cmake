@@ -19,3 +19,19 @@ morvath_self_check_test(performance --performance-self-test
   REPORTS performance_checks.json=devices/performance_checks.json SIZE performance-preview.bmp=3080054)
 morvath_self_check_test(performance_not_persisted --performance-self-test
   DAMAGE unreadable-settings performance_settings_fixture SENTENCE "Performance preference did not persist" NO_RECORD)
+
+# The controller checks, on virtual pads of the program's own pad layer (SDL2's game controllers):
+# remapping and rumble; the frame-rate chooser, controller settings, the three pad families and
+# the Auto Mapper. The damage rows plant the faults these checks exist to catch.
+morvath_self_check_test(controller_remap --controller-remap-self-test
+  REPORTS controller_remap_rumble_checks.json=devices/controller_remap_rumble_checks.json
+  SIZE controller-rumble-options.bmp=3080054 controller-remap-options.bmp=3080054)
+morvath_self_check_test(controller_remap_wrong_swap --controller-remap-self-test
+  ENV MORVATH_PLANTED_FAULT=remap-swaps-wrong-buttons
+  SENTENCE "Duplicate binding did not swap fire/grenade" EXIT 1 NO_RECORD NO_GAMEDATA)
+morvath_self_check_test(controller_remap_rumble_never_stops --controller-remap-self-test
+  ENV MORVATH_PLANTED_FAULT=rumble-never-stops
+  SENTENCE "Losing focus left motors running" EXIT 1 NO_RECORD NO_GAMEDATA)
+morvath_self_check_test(controller_settings --controller-settings-self-test
+  REPORTS controller_fps_map_checks.json=devices/controller_fps_map_checks.json
+  SIZE owned-automap-preview.bmp=3080054 fps-options-preview.bmp=3080054 controller-options-preview.bmp=3080054)

@@ -36,7 +36,13 @@ int SDLCALL driveMotors(void* motors, Uint16 low, Uint16 high) {
     return (*static_cast<const Motors*>(motors))(low, high) ? 0 : -1;
 }
 
-std::string guidText(SDL_JoystickGUID guid) {
+// A pad's guid as its mappings are written: without the name's CRC (bytes 2 and 3). SDL 2.26
+// strips that CRC from the device's guid when it looks for a mapping, but keeps it in a mapping's
+// guid when the pad has no USB ids; a mapping written with it would never be found, and a pad with
+// "Xbox" in its name would get SDL's XInput layout instead.
+std::string mappingGuid(SDL_JoystickGUID guid) {
+    guid.data[2] = 0;
+    guid.data[3] = 0;
     char text[64] = {};
     SDL_JoystickGetGUIDString(guid, text, sizeof text);
     return text;
@@ -116,7 +122,7 @@ public:
 
     PadType type() const override {
         if (pad_ == nullptr) return PadType::Unknown;
-        const auto family = familyOf_.find(guidText(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(pad_))));
+        const auto family = familyOf_.find(mappingGuid(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(pad_))));
         if (family != familyOf_.end()) return family->second;
         return padTypeOfSdl2(SDL_GameControllerGetType(pad_));
     }
@@ -211,7 +217,7 @@ public:
         if (text == nullptr) return {};
         std::string result = text;
         SDL_free(text);
-        const auto family = familyOf_.find(guidText(SDL_JoystickGetDeviceGUID(index)));
+        const auto family = familyOf_.find(mappingGuid(SDL_JoystickGetDeviceGUID(index)));
         if (family != familyOf_.end()) {
             for (const PadTypeRow& row : kPadTypes) {
                 if (row.number >= 0 && row.type == family->second) {
@@ -227,11 +233,14 @@ public:
     bool setMapping(std::string_view mapping) override {
         if (!controllers_) return false;
         const MappingParts parts = splitMapping(mapping);
-        if (SDL_GameControllerAddMapping(parts.withoutType.c_str()) < 0) return false;
+        if (parts.guid.empty() || parts.guid.size() >= parts.withoutType.size()) return false;
+        const std::string guid = mappingGuid(SDL_JoystickGetGUIDFromString(parts.guid.c_str()));
+        const std::string text = guid + parts.withoutType.substr(parts.guid.size());
+        if (SDL_GameControllerAddMapping(text.c_str()) < 0) return false;
         if (parts.type) {
-            familyOf_[parts.guid] = *parts.type;
+            familyOf_[guid] = *parts.type;
         } else {
-            familyOf_.erase(parts.guid);
+            familyOf_.erase(guid);
         }
         return true;
     }
@@ -240,9 +249,7 @@ private:
     // The pad layout of every virtual pad: every button of the layout, the touchpad included,
     // which SDL's own mapping for virtual pads leaves out.
     static bool addLayoutMapping(int index, const std::string& name) {
-        char guid[64] = {};
-        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
-        const std::string mapping = std::string(guid) + "," + name +
+        const std::string mapping = mappingGuid(SDL_JoystickGetDeviceGUID(index)) + "," + name +
                                     ",a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,leftstick:b7,rightstick:b8,"
                                     "leftshoulder:b9,rightshoulder:b10,dpup:b11,dpdown:b12,dpleft:b13,dpright:b14,"
                                     "misc1:b15,paddle1:b16,paddle2:b17,paddle3:b18,paddle4:b19,touchpad:b20,"

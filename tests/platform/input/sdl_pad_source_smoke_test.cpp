@@ -92,7 +92,7 @@ TEST(SdlPadSource, AMappingsTypeFieldSetsThePadsFamily) {
     auto source = makeSdlPadSource();
     ASSERT_TRUE(source->init());
     VirtualPadDesc desc;
-    desc.name = "Family pad";
+    desc.name = "Family Xbox pad";  // SDL2 would give "Xbox" pads without a mapping its XInput layout
     const std::int32_t id = source->attachVirtual(desc);
     ASSERT_GT(id, 0);
     const std::string original = source->mapping(id);
@@ -100,6 +100,12 @@ TEST(SdlPadSource, AMappingsTypeFieldSetsThePadsFamily) {
     EXPECT_EQ(original.find("type:"), std::string::npos);
     ASSERT_TRUE(source->open(id));
     EXPECT_EQ(source->type(), PadType::Virtual) << "a virtual pad without USB ids";
+    ASSERT_TRUE(source->setVirtualAxis(id, PadAxis::RightY, 1000));
+    ASSERT_TRUE(source->setVirtualButton(id, 20, true));
+    source->update();
+    EXPECT_EQ(source->axis(PadAxis::RightY), 1000) << "the pad's own layout, not XInput's";
+    EXPECT_EQ(source->axis(PadAxis::LeftTrigger), 0);
+    EXPECT_TRUE(source->button(20));
 
     ASSERT_TRUE(source->setMapping(original + "type:ps4,"));
     EXPECT_EQ(source->type(), PadType::PS4);
@@ -108,6 +114,9 @@ TEST(SdlPadSource, AMappingsTypeFieldSetsThePadsFamily) {
     EXPECT_EQ(source->type(), PadType::XboxOne);
     ASSERT_TRUE(source->setMapping(original));
     EXPECT_EQ(source->type(), PadType::Virtual) << "a mapping without the field gives the ids' family back";
+    source->update();
+    EXPECT_EQ(source->axis(PadAxis::RightY), 1000) << "a mapping read back and installed keeps the layout";
+    EXPECT_TRUE(source->button(20));
     EXPECT_FALSE(source->setMapping("not a mapping"));
     source->shutdown();
 }
