@@ -35,3 +35,10 @@ morvath_self_check_test(controller_remap_rumble_never_stops --controller-remap-s
 morvath_self_check_test(controller_settings --controller-settings-self-test
   REPORTS controller_fps_map_checks.json=devices/controller_fps_map_checks.json
   SIZE owned-automap-preview.bmp=3080054 fps-options-preview.bmp=3080054 controller-options-preview.bmp=3080054)
+morvath_self_check_test(controller_settings_family_ignored --controller-settings-self-test
+  ENV MORVATH_PLANTED_FAULT=pad-family-ignored
+  SENTENCE "Controller prompt family detection failed" EXIT 1 NO_RECORD NO_GAMEDATA)
+
+# Once under a private X server, as on a desktop.
+morvath_self_check_test(controller_settings_xvfb --controller-settings-self-test
+  REPORTS controller_fps_map_checks.json=devices/controller_fps_map_checks.json DISPLAY NO_GAMEDATA)

@@ -10,10 +10,12 @@
 namespace morvath::checks {
 namespace {
 
-// A pad layer whose requests to stop the motors get lost on the way (the planted fault).
-class StopLosingPadSource final : public plat::PadSource {
+// The pad layer with a planted fault: requests to stop the motors get lost on the way, or every
+// pad is reported as an Xbox pad whatever its mapping says.
+class FaultyPadSource final : public plat::PadSource {
 public:
-    explicit StopLosingPadSource(std::unique_ptr<plat::PadSource> inner) : inner_(std::move(inner)) {}
+    FaultyPadSource(std::unique_ptr<plat::PadSource> inner, bool stopsLost, bool familyIgnored)
+        : inner_(std::move(inner)), stopsLost_(stopsLost), familyIgnored_(familyIgnored) {}
 
     bool init() override { return inner_->init(); }
     void shutdown() override { inner_->shutdown(); }
@@ -24,12 +26,12 @@ public:
     void close() override { inner_->close(); }
     bool isOpen() const override { return inner_->isOpen(); }
     bool attached() const override { return inner_->attached(); }
-    plat::PadType type() const override { return inner_->type(); }
+    plat::PadType type() const override { return familyIgnored_ ? plat::PadType::XboxOne : inner_->type(); }
     std::string name() const override { return inner_->name(); }
     std::int16_t axis(plat::PadAxis axis) const override { return inner_->axis(axis); }
     bool button(int button) const override { return inner_->button(button); }
     bool rumble(std::uint16_t low, std::uint16_t high, std::uint32_t milliseconds) override {
-        if (low == 0 && high == 0) return inner_->isOpen();
+        if (stopsLost_ && low == 0 && high == 0) return inner_->isOpen();
         return inner_->rumble(low, high, milliseconds);
     }
     std::int32_t attachVirtual(const plat::VirtualPadDesc& desc) override { return inner_->attachVirtual(desc); }
@@ -45,6 +47,8 @@ public:
 
 private:
     std::unique_ptr<plat::PadSource> inner_;
+    bool stopsLost_;
+    bool familyIgnored_;
 };
 
 }  // namespace
@@ -68,7 +72,11 @@ bool countRumbleRequest(RumbleCounter& counter, std::uint16_t low, std::uint16_t
 
 std::unique_ptr<plat::PadSource> makeControllerPadSource() {
     std::unique_ptr<plat::PadSource> source = plat::makeSdlPadSource();
-    if (faultPlanted("rumble-never-stops")) source = std::make_unique<StopLosingPadSource>(std::move(source));
+    const bool stopsLost = faultPlanted("rumble-never-stops");
+    const bool familyIgnored = faultPlanted("pad-family-ignored");
+    if (stopsLost || familyIgnored) {
+        source = std::make_unique<FaultyPadSource>(std::move(source), stopsLost, familyIgnored);
+    }
     return source;
 }
 

@@ -42,7 +42,8 @@ bool countRumbleRequest(RumbleCounter& counter, std::uint16_t low, std::uint16_t
 
 // The pad layer the controller checks attach their virtual pads to: SDL2's game controllers.
 // Under the planted fault "rumble-never-stops" (harness/planted_faults.h) every request to stop
-// the motors is answered as done but never reaches the pad.
+// the motors is answered as done but never reaches the pad; under "pad-family-ignored" every pad
+// is reported as an Xbox pad.
 std::unique_ptr<plat::PadSource> makeControllerPadSource();
 
 // Shuts a gamepad down when the scope ends, also while a failed fact's exception passes.

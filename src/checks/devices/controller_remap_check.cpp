@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "checks/devices/controller_checks.h"
-#include "checks/harness/fixture_folder.h"
+#include "checks/harness/private_folder.h"
 #include "checks/harness/preview.h"
 #include "checks/harness/report_files.h"
 #include "frontend/input/menu_keys.h"
@@ -87,7 +87,7 @@ void checkRemappedPad(plat::PadSource& source, const std::array<std::uint32_t, P
 
 int controllerRemapSelfTest(CheckRun& run) {
     Scene& scene = run.scene;
-    const std::filesystem::path fixture = freshFixtureFolder(scene.root, kFixtureFolder);
+    const std::filesystem::path fixture = freshPrivateFolder(scene.root, kFixtureFolder);
 
     Menu a;
     initMenu(a, scene.root, fixture);

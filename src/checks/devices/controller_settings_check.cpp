@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "checks/devices/controller_checks.h"
-#include "checks/harness/fixture_folder.h"
+#include "checks/harness/private_folder.h"
 #include "checks/harness/preview.h"
 #include "checks/harness/report_files.h"
 #include "frontend/input/menu_keys.h"
@@ -117,7 +117,7 @@ void checkDeadZone(const DeadZone& deadZone) {
 
 int controllerSettingsSelfTest(CheckRun& run) {
     Scene& scene = run.scene;
-    const std::filesystem::path fixture = freshFixtureFolder(scene.root, kFixtureFolder);
+    const std::filesystem::path fixture = freshPrivateFolder(scene.root, kFixtureFolder);
 
     Menu a;
     initMenu(a, scene.root, fixture);
