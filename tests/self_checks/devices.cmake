@@ -39,6 +39,22 @@ morvath_self_check_test(controller_settings_family_ignored --controller-settings
   ENV MORVATH_PLANTED_FAULT=pad-family-ignored
   SENTENCE "Controller prompt family detection failed" EXIT 1 NO_RECORD NO_GAMEDATA)
 
+# The controller prompts check: six previews in the two families' glyphs and the input switching
+# through the game's window procedure. Its fixture folder is emptied when it starts, so a settings
+# file an earlier run left there with Fire moved off the right trigger changes nothing.
+morvath_self_check_test(controller_prompts --controller-prompts-self-test
+  REPORTS controller_prompt_checks.json=devices/controller_prompt_checks.json
+  SIZE xbox-prompts-preview.bmp=3080054 xbox-bindings-preview.bmp=3080054 xbox-briefing-preview.bmp=3080054
+       playstation-prompts-preview.bmp=3080054 playstation-bindings-preview.bmp=3080054
+       playstation-briefing-preview.bmp=3080054)
+morvath_self_check_test(controller_prompts_stale_settings --controller-prompts-self-test
+  PREPARE stale-fire-binding prompt_settings_fixture
+  REPORTS controller_prompt_checks.json=devices/controller_prompt_checks.json NO_GAMEDATA)
+morvath_self_check_test(controller_prompts_wrong_family --controller-prompts-self-test
+  ENV MORVATH_PLANTED_FAULT=prompts-wrong-family
+  SENTENCE "Remapped controller labels use wrong family" EXIT 1 NO_RECORD NO_GAMEDATA
+  SIZE xbox-prompts-preview.bmp=3080054)
+
 # Once under a private X server, as on a desktop.
 morvath_self_check_test(controller_settings_xvfb --controller-settings-self-test
   REPORTS controller_fps_map_checks.json=devices/controller_fps_map_checks.json DISPLAY NO_GAMEDATA)

@@ -52,6 +52,7 @@ public:
     void handle(const plat::Event& event) override { main_.handle(event); }
     void applyDisplayMode() override { main_.applyDisplayMode(); }
     std::vector<plat::MonitorInfo> listMonitors() override { return enumerateMonitors(displays_); }
+    void setSyntheticKeyInput(bool synthetic) override { main_.keys().syntheticKeyInput = synthetic; }
 
 private:
     plat::Displays& displays_;

@@ -11,6 +11,7 @@
 
 #include "checks/devices/controller_pads.h"
 #include "checks/harness/check_run.h"
+#include "checks/harness/check_window.h"
 #include "platform/input/pad_source.h"
 #include "scene/menu.h"
 
@@ -33,6 +34,10 @@ using DeadZone = std::function<std::pair<float, float>(std::int16_t x, std::int1
 void checkDeadZone(const DeadZone& deadZone);
 
 // The reports, exactly as the checks write them.
+// The prompts check's input switching, on the menu of the Scene the procedure works on: a key the
+// pad made keeps the pad hints, a real key and a mouse move bring the keyboard hints back.
+void checkInputSwitching(CheckWindowProcedure& procedure, Menu& menu);
+
 std::string controllerRemapReport();
 std::string controllerSettingsReport(std::uint32_t families, std::uint32_t fpsPresets);
 std::string controllerPromptsReport();

@@ -11,6 +11,7 @@ namespace morvath::checks {
 std::vector<CheckCommand> devicesCommands() {
     return {
         // One row per command, sorted by option: {"--option", entry},
+        {"--controller-prompts-self-test", controllerPromptsSelfTest},
         {"--controller-remap-self-test", controllerRemapSelfTest},
         {"--controller-settings-self-test", controllerSettingsSelfTest},
         {"--monitor-display-self-test", monitorDisplaySelfTest},

@@ -31,6 +31,9 @@ public:
     virtual void applyDisplayMode() = 0;
     // The display list's monitors as the menus list them.
     virtual std::vector<plat::MonitorInfo> listMonitors() = 0;
+    // While set, the keys handed to handle() count as made by the gamepad, as the keys the pad
+    // sends the window do: they leave the controller hints on screen (syntheticKeyInput).
+    virtual void setSyntheticKeyInput(bool synthetic) = 0;
 };
 
 // Makes the procedure over a Scene, a window and a display list, all of which outlive it.

@@ -112,6 +112,7 @@ public:
         window_.place(window_.style(), fault_(window_.windowRect(), window_.style(), scene_.menu));
     }
     std::vector<plat::MonitorInfo> listMonitors() override { return real_->listMonitors(); }
+    void setSyntheticKeyInput(bool synthetic) override { real_->setSyntheticKeyInput(synthetic); }
 
 private:
     Scene& scene_;
