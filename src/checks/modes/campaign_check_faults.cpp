@@ -1,8 +1,6 @@
 #include "checks/modes/campaign_check_faults.h"
 
-#include <cstdlib>
-#include <string_view>
-
+#include "checks/harness/planted_faults.h"
 #include "modes/game_mode_commands.h"
 
 namespace morvath::checks {
@@ -39,14 +37,9 @@ public:
 
 }  // namespace
 
-bool campaignFaultPlanted(const char* name) {
-    const char* planted = std::getenv("MORVATH_PLANTED_FAULT");
-    return planted != nullptr && std::string_view(planted) == name;
-}
-
 MenuCommandModes& checkedPasswordModes() {
     static WrongLevelPasswords wrongLevel;
-    if (campaignFaultPlanted("password-wrong-level")) return wrongLevel;
+    if (faultPlanted("password-wrong-level")) return wrongLevel;
     return game();
 }
 
@@ -57,12 +50,12 @@ const AssessmentRules& missionAssessmentRules() {
 
 const AssessmentRules& checkedAssessmentRules() {
     static const StrictThreshold strict;
-    if (campaignFaultPlanted("pass-threshold-off-by-one")) return strict;
+    if (faultPlanted("pass-threshold-off-by-one")) return strict;
     return missionAssessmentRules();
 }
 
 void plantExitFault(Scene& scene) {
-    if (!campaignFaultPlanted("exit-skips-fade")) return;
+    if (!faultPlanted("exit-skips-fade")) return;
     scene.logic.exitHook = [&scene] {
         const bool allowed = scene.exitAllowed();
         if (allowed && scene.exitFadeActive) scene.finishExitFade();
@@ -71,7 +64,7 @@ void plantExitFault(Scene& scene) {
 }
 
 void plantTimeoutFault(Scene& scene) {
-    if (campaignFaultPlanted("timeout-keeps-playing")) scene.worldLogicEnabled = false;
+    if (faultPlanted("timeout-keeps-playing")) scene.worldLogicEnabled = false;
 }
 
 }  // namespace morvath::checks

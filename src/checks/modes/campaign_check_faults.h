@@ -1,7 +1,7 @@
 #pragma once
 // The faults the campaign-end checks (passwords, mission thresholds, the end of a level, death and
-// the mission timeout) can be shown to catch, planted when the run's MORVATH_PLANTED_FAULT names
-// one; a player's run names none:
+// the mission timeout) can be shown to catch, planted when the run names one
+// (harness/planted_faults.h):
 //   "password-wrong-level"      the password screen's decoder gives the mission after the encoded one;
 //   "pass-threshold-off-by-one" a mission passes only above its threshold, not at it;
 //   "exit-skips-fade"           taking a level's exit ends the level at once, without the fade;
@@ -13,9 +13,6 @@
 #include "scene/scene.h"
 
 namespace morvath::checks {
-
-// True when the run plants the fault `name`.
-bool campaignFaultPlanted(const char* name);
 
 // The game modes the password check decodes and runs its menu commands through: the game's own,
 // or the planted fault's.

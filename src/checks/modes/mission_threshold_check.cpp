@@ -151,7 +151,8 @@ void auditMissionThresholds(Mission& mission, const AssessmentRules& rules, std:
                         "Original retry/bonus progression mismatch");
             }
         }
-        audit << (index == 0 ? "" : ",") << auditRecord(image, index, threshold) << std::flush;
+        const std::string record = auditRecord(image, index, threshold);
+        audit << (index == 0 ? "" : ",") << record << std::flush;
     }
     audit << "],\"status\":\"passed\",\"bonus_minimum\":" << kBonusMinimum << "}" << std::flush;
 }
