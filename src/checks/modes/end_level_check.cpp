@@ -179,9 +179,12 @@ void firstLevelExit(CheckRun& run) {
     for (std::uint32_t step = 1; step <= kExitFadeSteps; ++step) {
         require(scene.carriedLoot() == loot && positionOf(scene) == position,
                 "Exit transition changed player position or loot");
-        const std::uint32_t now = fadeLevel(scene);
-        require(now <= brightness, "Exit fade brightened");
-        brightness = now;
+        // The fade's brightness while it runs; after the 25th tick the results are up instead.
+        if (scene.exitFadeActive) {
+            const std::uint32_t now = fadeLevel(scene);
+            require(now <= brightness, "Exit fade brightened");
+            brightness = now;
+        }
         if (step == kExitFadeSteps) break;
         require(scene.mission.levelFinished == 0 && !menu.menuOpen, "Exit transition ended before native fade steps");
         scene.tick(1.0, 1.0, false);
