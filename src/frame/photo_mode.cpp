@@ -93,8 +93,9 @@ std::filesystem::path capturePhoto(Scene& scene, const PhotoCapture& capture, in
         height = kDefaultPhotoSize.height;
     }
 
-    std::filesystem::path folder = scene.root / "screenshots";
-    if (const std::filesystem::path replay = currentReplay(scene); !replay.empty()) {
+    std::filesystem::path folder = capture.folder;
+    if (folder.empty()) folder = scene.root / "screenshots";
+    if (const std::filesystem::path replay = currentReplay(scene); capture.folder.empty() && !replay.empty()) {
         folder = replayScreenshotFolder(scene.menu, replay);
     }
     std::error_code ignored;  // a folder that cannot be made shows as a failed write below

@@ -40,11 +40,15 @@ struct PhotoCapture {
     // renderer). Empty: there is nothing to draw a photo with, and the capture fails.
     std::function<void(Canvas&)> drawFrame;
     std::optional<ClientSize> window;  // the window's client size, when there is a window
+    // Where the photo goes instead of the player's screenshots folder (or the replay's), when not
+    // empty: a self-check keeps its photos out of the player's own.
+    std::filesystem::path folder;
 };
 
 // Renders one photo of width × height (0 for either: the window's client size; 1280 × 800 when
 // that is missing too) and saves it under "screenshots" in the root folder, or in the replay's
-// photo folder while a replay plays or is recorded. Success: the flash, menu sound 0, the banner
+// photo folder while a replay plays or is recorded, or in the capture's own folder when it names
+// one. Success: the flash, menu sound 0, the banner
 // "Photo saved: <file name>" for 120 frames, and the file's path. Failure to render or write:
 // the banner "Could not save screenshot" for 120 frames, no file left behind, and an empty path;
 // no exception leaves for either.

@@ -278,5 +278,19 @@ TEST(PhotoCapture, PhotosDuringARecordingGoToTheRecordingsFolder) {
         << "after the recording: the root's screenshots";
 }
 
+TEST(PhotoCapture, ACaptureWithItsOwnFolderLeavesThePlayersScreenshotsAlone) {
+    CaptureRig rig;
+    const fs::path own = rig.root.path() / "decompilation" / "reports" / "check_photos";
+    rig.capture.folder = own;
+    const fs::path plain = capturePhoto(rig.scene, rig.capture, 8, 8);
+    EXPECT_EQ(plain, own / "Morvath_Photo_20260314_092653.bmp");
+    rig.scene.menu.userRoot = rig.root.path() / "user";
+    rig.scene.replayPlayingBack = true;
+    rig.scene.replayName = (rig.root.path() / "user" / "replays" / "run.qxr").string();
+    EXPECT_EQ(capturePhoto(rig.scene, rig.capture, 8, 8).parent_path(), own) << "also while a replay plays";
+    EXPECT_FALSE(fs::exists(rig.screenshots()));
+    EXPECT_FALSE(fs::exists(rig.root.path() / "user" / "screenshots"));
+}
+
 }  // namespace
 }  // namespace morvath
