@@ -47,7 +47,7 @@ struct BusiestLevel {
         services.makeAudioEngine = [] { return std::make_unique<KelvarinAudio>(std::unique_ptr<plat::AudioDevice>{}); };
         scene = std::make_unique<Scene>(ScenePlatform{}, services);
         scene->root = root.path();
-        scene->levelPath = fixtures::gameLevelPath(root, "121");
+        scene->levelPath = fixtures::gameLevelPath(root, "122");
         scene->load(false);
     }
 

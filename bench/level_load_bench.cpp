@@ -20,10 +20,10 @@ void BM_LoadFullSizeLevel(benchmark::State& state) {
     services.makeAudioEngine = [] { return std::make_unique<KelvarinAudio>(std::unique_ptr<plat::AudioDevice>{}); };
     Scene scene({}, services);
     scene.root = root.path();
-    scene.levelPath = fixtures::gameLevelPath(root, "121");
+    scene.levelPath = fixtures::gameLevelPath(root, "122");
     scene.load(false);  // the first load also builds the level lists and the audio engine
     for (auto _ : state) {
-        scene.levelPath = fixtures::gameLevelPath(root, "121");
+        scene.levelPath = fixtures::gameLevelPath(root, "122");
         benchmark::DoNotOptimize(scene.load(false));
     }
     state.counters["faces"] = static_cast<double>(scene.displayFaces.size());

@@ -31,7 +31,7 @@ struct LargestLevel {
     LargestLevel() {
         fixtures::writeGameData(root, fixtures::kFullSizeGameData);
         scene.root = root.path();
-        scene.levelPath = fixtures::gameLevelPath(root, "121");
+        scene.levelPath = fixtures::gameLevelPath(root, "122");
         scene.load(false);
         initMenu(scene.menu, root.path(), root.path());
         const original::PlayerControlMemory mem = scene.image();
@@ -45,7 +45,7 @@ struct LargestLevel {
             pack.size = {127, 127};
             pack.start = {5, 5};
             pack.doors = {ArenaDoor{63, 0, 0, 1, {}}, ArenaDoor{63, 126, 0, -1, {}}};
-            pack.mapPath = fixtures::gameLevelPath(root, "121");
+            pack.mapPath = fixtures::gameLevelPath(root, "122");
             return true;
         };
         captureAutomap(scene);

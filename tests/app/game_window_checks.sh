@@ -11,12 +11,12 @@ fail() {
   exit 1
 }
 
-# start NAME ARGUMENTS...: starts the game and waits for its window ($window) and the main menu;
-# the session log is $log.
+# start NAME ARGUMENTS...: starts the game and waits for its window ($window) and the main menu,
+# past the start-up movies; the session log is $log.
 start() {
   name=$1
   shift
-  rm -rf "$root/logs"
+  rm -rf "$root/logs" "$root/decompilation/reports/movie-playback.log"
   "$root/decompilation/cpp/build/kelvarin" "$@" >"$out/$name.out" 2>&1 &
   pid=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Morvath: Brenvilled v0.9.1-beta\$" | head -1) || true
@@ -28,6 +28,24 @@ start() {
     sleep 0.1
   done
   await "Now: Main menu"
+  skip_intro
+}
+
+# skip_intro: when the installation has an intro, the short start-up movies play out and the
+# long intro is skipped with Escape, as a person would, once it has played long enough to take
+# the key.
+skip_intro() {
+  [[ -f $root/GameData/PS1/Movies/INTRO.fmv ]] || return 0
+  local movies=$root/decompilation/reports/movie-playback.log
+  for _ in $(seq 300); do
+    grep -q "Playing INTRO" "$movies" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its intro"
+    sleep 0.1
+  done
+  grep -q "Playing INTRO" "$movies" || fail "the intro did not start within 30 s"
+  sleep 1
+  keys Escape
+  sleep 1
 }
 
 # await TEXT: waits up to 30 s for the text in the session log.

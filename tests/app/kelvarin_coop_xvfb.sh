@@ -99,6 +99,18 @@ start() {
     sleep 0.1
   done
   await "$side" "Now: Main menu"
+  # The short start-up movies play out; the long intro is skipped with Escape, once it has
+  # played long enough to take the key.
+  local movies=$root/decompilation/reports/movie-playback.log
+  for _ in $(seq 600); do
+    grep -q "Playing INTRO" "$movies" 2>/dev/null && break
+    kill -0 "${pid[$side]}" 2>/dev/null || fail "$side ended before its intro"
+    sleep 0.1
+  done
+  grep -q "Playing INTRO" "$movies" || fail "$side: the intro did not start within 60 s"
+  sleep 1
+  keys "$side" Escape
+  sleep 1
 }
 
 # await SIDE TEXT: waits up to 60 s for the text in the side's session log.

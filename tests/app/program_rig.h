@@ -166,7 +166,12 @@ struct ProgramRig {
     static constexpr double kStart = 1000.0;  // seconds on the steady clock when the program starts
 
     explicit ProgramRig(bool withGameData = true) {
-        if (withGameData) fixtures::writeGameData(root);
+        if (withGameData) {
+            fixtures::writeGameData(root);
+            // The fixture disc's start-up movies would hold the loop before the menu; the tests
+            // of movies write their own.
+            std::filesystem::remove_all(root.path() / "GameData" / "PS1" / "Movies");
+        }
         displays.displays = {plat::FakeDisplays::monitor(0, "Main", {0, 0, 1920, 1080}, true)};
         replays.scene = &scene;
     }

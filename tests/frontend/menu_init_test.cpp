@@ -129,9 +129,11 @@ TEST(MenuInit, BindsTheRootsLoadsTheResourcesAndReadsTheSettings) {
     EXPECT_EQ(menu.sfx, 100u);
     EXPECT_GT(menu.menuFont.lineHeight, 0u);
     EXPECT_FALSE(menu.inventoryModels.pickupModels.empty());
-    EXPECT_EQ(menu.menuPictures[0].width, 12u);
-    EXPECT_EQ(menu.menuPictures[1].height, 8u);
-    EXPECT_EQ(menu.menuBackdrop.width, 11u);
+    // The fixture disc's two pictures join two 128 x 200 rectangles each (a column and a row of
+    // each dropped); its BACKDROP still replaces the backdrop.
+    EXPECT_EQ(menu.menuPictures[0].width, 254u);
+    EXPECT_EQ(menu.menuPictures[1].height, 199u);
+    EXPECT_EQ(menu.menuBackdrop.width, 320u);
     EXPECT_EQ(menu.continueSlot, -1);
     ASSERT_TRUE(menu.services.saveSettings) << "the game modes write the settings through it";
     menu.fov = 100;

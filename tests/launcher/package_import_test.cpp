@@ -180,7 +180,7 @@ TEST_F(PackageImport, TheSceneLoadsALevelFromTheImportedTree) {
     EXPECT_EQ(scene.mission.levelCode, "111");
     EXPECT_EQ(scene.grid.width, 16);
     ASSERT_NE(scene.enemies, nullptr);
-    EXPECT_EQ(scene.enemies->activeEnemyList().size(), 4u);
+    EXPECT_EQ(scene.enemies->activeEnemyList().size(), 19u) << "the fixture disc's first level";
     EXPECT_EQ(scene.installedLevels.size(), fixtures::kGameLevelCodes.size());
 }
 

@@ -2,7 +2,7 @@
 // A Scene on the synthetic installation, with recording doubles for its neighbours, for the tests
 // of the game modes and the campaign saves.
 //
-//   CampaignScene campaign;                 // levels 111, 113, 114, 115 and 121 (and 211) installed
+//   CampaignScene campaign;                 // the fixture disc: every mission's level installed
 //   campaign.load("111");
 //   campaign.passMission();                 // passed, objectives met: the slots may be written
 
@@ -20,9 +20,6 @@ class CampaignScene {
 public:
     CampaignScene() : scene(ScenePlatform{}, SceneServices{&render, &menus, &modes, {}}) {
         fixtures::writeGameData(root);
-        // Mission 211 opens the second stage, with a story movie before it.
-        fixtures::writeGameLevel(root, "211", fixtures::gameLevel("211"));
-        std::filesystem::copy_file(level("111").parent_path() / "111GFX.BIN", level("211").parent_path() / "211GFX.BIN");
         scene.root = root.path();
         scene.menu.userRoot = root.path();
         scene.menu.dataRoot = root.path();

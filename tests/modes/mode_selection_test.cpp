@@ -99,7 +99,7 @@ TEST(ModeSelection, SurvivalAndExterminationRestartThroughTheGameModes) {
 TEST(ModeSelection, TheCampaignRestartsItsMissionWithTheLootTheLevelStartedWith) {
     CampaignScene campaign;
     Scene& scene = campaign.scene;
-    campaign.load("121");
+    campaign.load("122");
     const original::CarriedLootBlock startLoot = scene.levelStartLoot;
     const original::CarriedLoot loot(scene.image());
     loot.setHealth(12);
@@ -108,15 +108,15 @@ TEST(ModeSelection, TheCampaignRestartsItsMissionWithTheLootTheLevelStartedWith)
     scene.levelPath = campaign.level("111");  // the mission's code decides, not the path
 
     startSelectedMode(scene);
-    EXPECT_EQ(scene.levelPath, campaign.level("121"));
-    EXPECT_EQ(scene.mission.levelCode, "121");
+    EXPECT_EQ(scene.levelPath, campaign.level("122"));
+    EXPECT_EQ(scene.mission.levelCode, "122");
     EXPECT_EQ(scene.carriedLoot(), startLoot) << "what was collected since the level start is lost";
     EXPECT_EQ(scene.player.health, original::CarriedLoot(scene.image()).health());
     EXPECT_EQ(scene.mission.briefShowing, 1) << "the brief shows again";
     EXPECT_TRUE(campaign.modes.calls.empty());
 
     // A mission whose level is not installed: the level path stays and its level loads again.
-    scene.mission.levelCode = "131";
+    scene.mission.levelCode = "134";
     scene.levelPath = campaign.level("111");
     startSelectedMode(scene);
     EXPECT_EQ(scene.levelPath, campaign.level("111"));

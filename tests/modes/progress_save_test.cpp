@@ -266,7 +266,7 @@ TEST_F(SlotSaves, ALoadThatFailsLeavesTheSettingsAndTheSceneLoadable) {
     scene.menu.difficulty = 1;
 
     ProgressSave save;
-    save.mission = "131";  // three digits, but no such level is installed
+    save.mission = "134";  // three digits, but no such level is installed
     save.difficulty = 2;
     campaign.root.writeText("decompilation/user/saves/slot1.sav", progressSaveText(save));
     campaign.root.writeText("decompilation/user/saves/slot2.sav", "MORVATH_NATIVE_PROGRESS 2 121 0 0 0\n1 2 3\n");
@@ -275,9 +275,9 @@ TEST_F(SlotSaves, ALoadThatFailsLeavesTheSettingsAndTheSceneLoadable) {
     EXPECT_EQ(loadError(2), "This slot has no valid native progress save.") << "no file";
 
     // A level that breaks while loading: the Scene keeps the level path and difficulty it had.
-    save.mission = "121";
+    save.mission = "122";
     campaign.root.writeText("decompilation/user/saves/slot3.sav", progressSaveText(save));
-    campaign.root.writeText(campaign.level("121").lexically_relative(campaign.root.path()), "not a level");
+    campaign.root.writeText(campaign.level("122").lexically_relative(campaign.root.path()), "not a level");
     EXPECT_NE(loadError(2), "(no error)");
     EXPECT_EQ(scene.levelPath, campaign.level("111"));
     EXPECT_EQ(scene.difficulty, 1u);

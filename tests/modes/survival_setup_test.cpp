@@ -199,8 +199,9 @@ TEST(SurvivalSetUp, AnArenaThatDoesNotFitItsLevelFailsAndLeavesTheMode) {
 TEST(SurvivalSetUp, AMissingArenaOnlyTellsTheMenu) {
     SurvivalScene s;
     Scene& scene = s.scene;
+    std::filesystem::remove_all(s.root.path() / "GameData/SURVIVAL3");
     loadSurvivalArena(scene, false);
-    scene.menu.survivalArena = 2;  // the installation has no Derelict Lair
+    scene.menu.survivalArena = 2;  // the installation's Derelict Lair is gone
     loadSurvivalArena(scene, false);
     EXPECT_EQ(scene.menu.statusText, L"Missing arena files for Derelict Lair.");
     EXPECT_TRUE(scene.menu.menuOpen);
@@ -240,7 +241,8 @@ TEST(SurvivalSetUp, ACoopGuestBuildsItsHostsArenaWithoutSkullsOrHistory) {
         std::function<void(SurvivalScene&)> change;
         const char* error;
     } cases[] = {
-        {"an arena the installation lacks", 2, [](SurvivalScene&) {}, "Co-op arena is missing"},
+        {"an arena the installation lacks", 2,
+         [](SurvivalScene& s) { std::filesystem::remove_all(s.root.path() / "GameData/SURVIVAL3"); }, "Co-op arena is missing"},
         {"an arena past the three", 3, [](SurvivalScene&) {}, "Co-op arena is missing"},
         {"an arena that does not fit its level", 0,
          [](SurvivalScene& s) { fixtures::writeSurvivalArena(s.root, "SURVIVAL", arenaWith("size=17,16")); },

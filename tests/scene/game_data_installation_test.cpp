@@ -22,8 +22,8 @@ TEST(GameDataInstallation, EveryLevelReadsBackThroughTheGameReaders) {
         scene.loadLevelModels();
         EXPECT_EQ(scene.grid.width, 16);
         scene.mission.load(scene.image(), root.path(), code);
-        // L115 is a lighting variant only: the campaign has no mission for it.
-        EXPECT_EQ(scene.mission.missionIndex == Mission::kNoMission, code == "115");
+        // L361 is the one level file the campaign has no mission for.
+        EXPECT_EQ(scene.mission.missionIndex == Mission::kNoMission, code == "361");
         scene.levelTextures.load(scene.levelPath.parent_path() / (code + "GFX.BIN"), -1);
         EXPECT_FALSE(scene.levelTextures.images.empty());
     }

@@ -63,7 +63,8 @@ TEST_F(SceneLoad, LoadsEveryLevelOfTheInstallation) {
         for (const bool exact : {false, true}) {
             loadLevel(code, exact);
             ASSERT_NE(scene->enemies, nullptr);
-            EXPECT_EQ(scene->enemies->activeEnemyList().size(), 4u) << "the placements spawn at the start";
+            // The first level holds the nineteen the checks count; the others the base's four.
+            EXPECT_EQ(scene->enemies->activeEnemyList().size(), code == "111" ? 19u : 4u) << "the placements spawn at the start";
             EXPECT_GT(scene->enemies->decodedSpriteFrames, 0) << "their first frames decode";
             EXPECT_EQ(scene->grid.width, 16);
             EXPECT_EQ(scene->mission.levelCode, code);
@@ -74,9 +75,12 @@ TEST_F(SceneLoad, LoadsEveryLevelOfTheInstallation) {
             EXPECT_EQ(scene->image().read32(original::layout::kLevelDefinitionOffset), original::layout::kLevelDefinition);
         }
     }
-    EXPECT_EQ(scene->installedLevels.size(), 5u);
-    EXPECT_EQ(scene->playableLevels, (std::vector<std::filesystem::path>{level("111"), level("113"), level("121")}))
-        << "the lighting variants 114 and 115 are not playable levels";
+    EXPECT_EQ(scene->installedLevels.size(), fixtures::disc::kLevelFiles);
+    std::vector<std::filesystem::path> playable;
+    for (const std::string& code : fixtures::kGameLevelCodes) {
+        if (code != "114" && code != "115") playable.push_back(level(code));
+    }
+    EXPECT_EQ(scene->playableLevels, playable) << "the lighting variants 114 and 115 are not playable levels";
 }
 
 TEST_F(SceneLoad, LightingVariantsPlayTheMapOf113WithTheMissionMusicAndSoundsOfTheirOwnCode) {
@@ -89,7 +93,7 @@ TEST_F(SceneLoad, LightingVariantsPlayTheMapOf113WithTheMissionMusicAndSoundsOfT
     EXPECT_EQ(scene->audio->musicTrack(), fixtures::gameLevelTrack("114"));
     EXPECT_EQ(fixtures::bankEntryOf(scene->audio->mixer->slots.at(41)), (fixtures::BankEntry{114, 0}))
         << "the level sounds of 114";
-    EXPECT_EQ(scene->levelIndex, 1) << "the position of L113 in the installed list";
+    EXPECT_EQ(scene->levelIndex, 2) << "the position of L113 in the installed list (after L111 and L112)";
 
     loadLevel("114", true);
     EXPECT_EQ(scene->levelPath, level("114"));
@@ -97,7 +101,7 @@ TEST_F(SceneLoad, LightingVariantsPlayTheMapOf113WithTheMissionMusicAndSoundsOfT
     EXPECT_EQ(scene->levelTextures.images, texturesOf("114").images);
     EXPECT_EQ(scene->mission.levelCode, "114");
     EXPECT_EQ(fixtures::bankEntryOf(scene->audio->mixer->slots.at(41)), (fixtures::BankEntry{114, 0}));
-    EXPECT_EQ(scene->levelIndex, 2);
+    EXPECT_EQ(scene->levelIndex, 3);
 
     scene->levelPath = root.path() / "elsewhere" / "L111LEV.MAP";
     std::filesystem::create_directories(scene->levelPath.parent_path());
@@ -112,7 +116,7 @@ TEST_F(SceneLoad, TheAudioEngineIsMadeOnceAndItsCueHookInstalledAtEveryLoad) {
     KelvarinAudio* engine = scene->audio.get();
     ASSERT_NE(engine, nullptr);
     scene->audio->cueHook = nullptr;
-    loadLevel("121");
+    loadLevel("122");
     EXPECT_EQ(scene->audio.get(), engine);
     EXPECT_EQ(enginesMade, 1);
     ASSERT_TRUE(scene->audio->cueHook);
@@ -122,13 +126,13 @@ TEST_F(SceneLoad, TheAudioEngineIsMadeOnceAndItsCueHookInstalledAtEveryLoad) {
 }
 
 // Without a listed track the load falls back to a table of the image that nothing fills: the
-// fallback stays harmless (track 0, no music) and a level outside the missions gets none.
+// fallback stays harmless (track 0, no music) and a level outside the missions (361) gets none.
 TEST_F(SceneLoad, TheMusicFallbackOfUnlistedLevelsPlaysNothing) {
     std::filesystem::remove(root.path() / "GameData/PS1/level_music.txt");
     loadLevel("111");
     EXPECT_EQ(scene->levelMusic, 0);
     EXPECT_FALSE(scene->audio->hasMusic());
-    loadLevel("115", true);
+    loadLevel("361", true);
     EXPECT_EQ(scene->levelMusic, -1);
     EXPECT_FALSE(scene->audio->hasMusic());
 }
@@ -138,14 +142,14 @@ TEST_F(SceneLoad, DoorHeightsFollowTheMapCodeAndExtermination) {
         const char* code;
         std::uint32_t stage;
         int height;
-    } cases[] = {{"111", 0, 960}, {"112", 0, 960}, {"121", 0, 1376}, {"113", 0, 1376}, {"111", 1, 1920}, {"121", 3, 1920}};
+    } cases[] = {{"111", 0, 960}, {"112", 0, 960}, {"122", 0, 1376}, {"113", 0, 1376}, {"111", 1, 1920}, {"122", 3, 1920}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " stage " + std::to_string(c.stage));
         scene->exterminationStage = c.stage;
         EXPECT_EQ(scene->doorHeight(c.code), c.height);
     }
     scene->exterminationStage = 1;
-    loadLevel("121");
+    loadLevel("122");
     EXPECT_TRUE(scene->menu.exterminationActive);
 }
 
@@ -198,7 +202,7 @@ TEST_F(SceneLoad, SurvivalRunsKeepTheirSkullsAndPackAndDisarmTheSpawnEntries) {
     loadLevel("111");
     EXPECT_EQ(scene->survival.lives, 3);
 
-    loadLevel("121");
+    loadLevel("122");
     EXPECT_FALSE(scene->survival.runActive) << "another level leaves the run";
     EXPECT_EQ(modes.calls, fixtures::CallLog{"appendSurvivalHistory Quit"});
     EXPECT_EQ(scene->enemies->skullMask, 0u);
@@ -218,28 +222,28 @@ TEST_F(SceneLoad, AFailedLoadLeavesTheDocumentedStateAndTheSceneLoadsAgain) {
     };
     auto hide = [&](const std::filesystem::path& p) { return [p] { std::filesystem::rename(p, p.string() + ".away"); }; };
     auto restore = [&](const std::filesystem::path& p) { return [p] { std::filesystem::rename(p.string() + ".away", p); }; };
-    const fixtures::LevelBuilder small = fixtures::gameLevel("121", {.levelSide = 8});
+    const fixtures::LevelBuilder small = fixtures::gameLevel("122", {.levelSide = 8});
     Case cases[] = {
-        {"fonts (step 7)", hide(disc / "GFX/FONT1GFX.BND"), restore(disc / "GFX/FONT1GFX.BND"), "121", "", true, false},
-        {"disc executable (step 13)", hide(disc / "QRZT_408.15"), restore(disc / "QRZT_408.15"), "121", "", true, false},
+        {"fonts (step 7)", hide(disc / "GFX/FONT1GFX.BND"), restore(disc / "GFX/FONT1GFX.BND"), "122", "", true, false},
+        {"disc executable (step 13)", hide(disc / "QRZT_408.15"), restore(disc / "QRZT_408.15"), "122", "", true, false},
         {"unreadable level file (step 12)",
-         [&] { root.write(level("121").lexically_relative(root.path()), fixtures::Bytes(32, 0)); },
-         [&] { fixtures::writeGameLevel(root, "121", small); }, "121", "", true, false},
-        {"level map (step 14)", [&] { fixtures::writeGameLevel(root, "121", fixtures::LevelBuilder().size(128, 1)); },
-         [&] { fixtures::writeGameLevel(root, "121", small); }, "121",
+         [&] { root.write(level("122").lexically_relative(root.path()), fixtures::Bytes(32, 0)); },
+         [&] { fixtures::writeGameLevel(root, "122", small); }, "122", "", true, false},
+        {"level map (step 14)", [&] { fixtures::writeGameLevel(root, "122", fixtures::LevelBuilder().size(128, 1)); },
+         [&] { fixtures::writeGameLevel(root, "122", small); }, "122",
          "Level dimensions/counts exceed exploration harness limits", true, false},
         {"damaged briefing still of the mission (step 18)",
          [&] {
              hide(root.path() / "GameData/PS1/Decoded/COLONY.rgba")();
              root.write("GameData/PS1/Decoded/COLONY.rgba", fixtures::Bytes{'R', 'G', 'B'});
          },
-         restore(root.path() / "GameData/PS1/Decoded/COLONY.rgba"), "121", "Invalid decoded PS1 still", false, true},
-        {"texture file (step 19)", hide(level("121").parent_path() / "121GFX.BIN"),
-         restore(level("121").parent_path() / "121GFX.BIN"), "121", "", false, true},
-        {"prop models (step 38)", hide(disc / "GFX/OBJ3D.BND"), restore(disc / "GFX/OBJ3D.BND"), "121", "", true, true},
-        {"pickup models (step 42)", hide(disc / "GFX/PICKMOD.BND"), restore(disc / "GFX/PICKMOD.BND"), "121", "", true, true},
+         restore(root.path() / "GameData/PS1/Decoded/COLONY.rgba"), "122", "Invalid decoded PS1 still", false, true},
+        {"texture file (step 19)", hide(level("122").parent_path() / "122GFX.BIN"),
+         restore(level("122").parent_path() / "122GFX.BIN"), "122", "", false, true},
+        {"prop models (step 38)", hide(disc / "GFX/OBJ3D.BND"), restore(disc / "GFX/OBJ3D.BND"), "122", "", true, true},
+        {"pickup models (step 42)", hide(disc / "GFX/PICKMOD.BND"), restore(disc / "GFX/PICKMOD.BND"), "122", "", true, true},
     };
-    fixtures::writeGameLevel(root, "121", small);
+    fixtures::writeGameLevel(root, "122", small);
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto failing = makeScene();
@@ -291,7 +295,7 @@ TEST_F(SceneLoad, AMissingDiscFolderFailsAtTheLevelListsAfterTheReplayIsFinished
     EXPECT_EQ(render.calls, fixtures::CallLog{"clearTextureCache"}) << "GPU textures are dropped first";
     scene->root = root.path();
     loadLevel("111");
-    EXPECT_EQ(scene->installedLevels.size(), 5u);
+    EXPECT_EQ(scene->installedLevels.size(), fixtures::disc::kLevelFiles);
 }
 
 // A Queen's-lair run whose lair file is missing fails after the level geometry and the player
@@ -301,12 +305,12 @@ TEST_F(SceneLoad, AMissingLairFailsWithNoEnemyComponent) {
     scene->survival.runActive = true;
     scene->survival.pack.mode = "queens-revenge";
     scene->survival.pack.queen = true;
-    scene->survival.pack.mapPath = level("121");
-    scene->levelPath = level("121");
+    scene->survival.pack.mapPath = level("122");
+    scene->levelPath = level("122");
     EXPECT_NE(errorOf([&] { scene->load(false); }), "(no error)");
     EXPECT_EQ(scene->enemies, nullptr);
-    EXPECT_EQ(scene->mission.levelCode, "121");
-    root.write("GameData/PS1/CD/SECT12/QUEENSAC.MAP", fixtures::queenLair().levelFile());
+    EXPECT_EQ(scene->mission.levelCode, "122");
+    root.write("GameData/PS1/CD/SECT11/QUEENSAC.MAP", fixtures::queenLair().levelFile());
     scene->load(false);
     EXPECT_NE(scene->enemies, nullptr);
     EXPECT_TRUE(scene->enemies->queensRevengeRun);
@@ -315,8 +319,8 @@ TEST_F(SceneLoad, AMissingLairFailsWithNoEnemyComponent) {
 
 TEST_F(SceneLoad, AStartlessLevelFailsAfterItsGeometryWithNoEnemyComponent) {
     loadLevel("111");
-    fixtures::writeGameLevel(root, "121", fixtures::LevelBuilder().size(5, 5, 'X').start(2, 2));
-    scene->levelPath = level("121");
+    fixtures::writeGameLevel(root, "122", fixtures::LevelBuilder().size(5, 5, 'X').start(2, 2));
+    scene->levelPath = level("122");
     EXPECT_EQ(errorOf([&] { scene->load(false); }), "No valid player start in level");
     EXPECT_EQ(scene->enemies, nullptr);
     EXPECT_EQ(scene->grid.width, 5);
@@ -330,18 +334,18 @@ TEST_F(SceneLoad, TheExterminationFinaleNeedsTheQueenAsSecondPlacement) {
         fixtures::LevelBuilder level;
         std::string error;
     } cases[] = {
-        {"one placement", fixtures::gameLevel("121", {.placements = 1}), "Extermination finale needs a Queen spawn"},
+        {"one placement", fixtures::gameLevel("122", {.placements = 1}), "Extermination finale needs a Queen spawn"},
         {"second placement not the Queen",
-         fixtures::LevelBuilder(fixtures::gameLevel("121", {.placements = 0})).spawn({.kind = 7, .column = 2, .row = 2}).spawn({.kind = 6, .column = 3, .row = 3}),
+         fixtures::LevelBuilder(fixtures::gameLevel("122", {.placements = 0})).spawn({.kind = 7, .column = 2, .row = 2}).spawn({.kind = 6, .column = 3, .row = 3}),
          "Extermination finale needs a Queen spawn"},
-        {"the Queen second", fixtures::gameLevel("121"), "(no error)"},
+        {"the Queen second", fixtures::gameLevel("122"), "(no error)"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fixtures::writeGameLevel(root, "121", c.level);
+        fixtures::writeGameLevel(root, "122", c.level);
         loadLevel("111");
         scene->exterminationStage = 4;
-        scene->levelPath = level("121");
+        scene->levelPath = level("122");
         EXPECT_EQ(errorOf([&] { scene->load(false); }), c.error);
         EXPECT_EQ(scene->enemies != nullptr, c.error == "(no error)");
         EXPECT_NE(scene->audio, nullptr) << "the audio engine and sounds are loaded before the check";
@@ -359,15 +363,15 @@ TEST_F(SceneLoad, ASpawnEntryOutsideTheGridIsSkippedAndNamedInTheSessionLog) {
     platform.sessionLine = [&lines](std::string_view line) { lines.emplace_back(line); };
     Scene logged(std::move(platform), SceneServices{&render, &menus, &modes, {}});
     logged.root = root.path();
-    fixtures::writeGameLevel(root, "121",
-                             fixtures::LevelBuilder(fixtures::gameLevel("121"))
+    fixtures::writeGameLevel(root, "122",
+                             fixtures::LevelBuilder(fixtures::gameLevel("122"))
                                  .spawn({.kind = 6, .column = 16, .row = 2, .strength = 3})
                                  .spawn({.kind = 6, .column = 3, .row = 16, .strength = 3}));
-    logged.levelPath = level("121");
+    logged.levelPath = level("122");
     logged.load(false);
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "L121LEV.MAP: spawn entry 4 (column 16, row 2) lies outside the 16 by 16 grid and is skipped",
-                         "L121LEV.MAP: spawn entry 5 (column 3, row 16) lies outside the 16 by 16 grid and is skipped",
+                         "L122LEV.MAP: spawn entry 4 (column 16, row 2) lies outside the 16 by 16 grid and is skipped",
+                         "L122LEV.MAP: spawn entry 5 (column 3, row 16) lies outside the 16 by 16 grid and is skipped",
                      }));
     std::vector<std::uint8_t> entries;
     for (const std::uint32_t enemy : logged.enemies->activeEnemyList()) {
@@ -423,7 +427,7 @@ TEST_F(SceneLoad, TheLevelWalkEndsOnALinkBackToAParentFolder) {
     std::filesystem::create_directory_symlink("..", root.discFolder() / "SECT11" / "UP");
     std::filesystem::create_directory_symlink(root.discFolder() / "SECT12", root.discFolder() / "LINKED");
     loadLevel("111");
-    EXPECT_EQ(scene->installedLevels.size(), 5u) << "each folder is walked once, through a link or not";
+    EXPECT_EQ(scene->installedLevels.size(), fixtures::disc::kLevelFiles) << "each folder is walked once, through a link or not";
     EXPECT_NE(scene->enemies, nullptr);
 }
 
@@ -454,10 +458,10 @@ TEST_F(SceneLoad, HooksAreInstalledInEveryComponent) {
 
 // A bad address in level data that only a tick reads is reported with the level's name.
 TEST_F(SceneLoad, ATickErrorNamesTheLevel) {
-    loadLevel("121");
+    loadLevel("122");
     scene->image().write32(original::layout::kPickupActiveHead, 0x7FFFF0);
     const std::string error = errorOf([&] { scene->tick(0.0, 0.0, false); });
-    EXPECT_EQ(error.rfind("Level L121LEV.MAP: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("Level L122LEV.MAP: ", 0), 0u) << error;
 }
 
 // The benchmark's level: the largest grid, faces on every inside cell, full pools.
@@ -466,7 +470,7 @@ TEST(SceneLoadFullSize, TheLargestLevelLoadsWithFullPools) {
     fixtures::writeGameData(root, fixtures::kFullSizeGameData);
     Scene scene;
     scene.root = root.path();
-    scene.levelPath = fixtures::gameLevelPath(root, "121");
+    scene.levelPath = fixtures::gameLevelPath(root, "122");
     scene.load(false);
     EXPECT_EQ(scene.gridCells.size(), 127u * 127u);
     EXPECT_EQ(scene.displayFaces.size(), 125u * 125u - 1) << "the last face is never linked";

@@ -60,13 +60,13 @@ protected:
 
 TEST_F(WiredCommands, AFailingSlotLoadPutsTheOldLevelBackAndTheMendedOneLoads) {
     ProgressSave save;
-    save.mission = "121";
+    save.mission = "122";
     save.difficulty = 2;
     save.loot[original::CarriedLootLayout::kFlags] = 4;
     save.loot[original::CarriedLootLayout::kHealth] = 60;
     root.writeText(slot(2).lexically_relative(root.path()), progressSaveText(save));
-    const fixtures::LevelBuilder good = fixtures::gameLevel("121");
-    root.write(level("121").lexically_relative(root.path()), fixtures::Bytes(32, 0));
+    const fixtures::LevelBuilder good = fixtures::gameLevel("122");
+    root.write(level("122").lexically_relative(root.path()), fixtures::Bytes(32, 0));
 
     play("111");
     scene.difficulty = 1;
@@ -83,10 +83,10 @@ TEST_F(WiredCommands, AFailingSlotLoadPutsTheOldLevelBackAndTheMendedOneLoads) {
     EXPECT_FALSE(scene.menu.gameInProgress) << "the half-built level is not resumed";
     EXPECT_EQ(scene.menu.screen, "main");
 
-    fixtures::writeGameLevel(root, "121", good);
+    fixtures::writeGameLevel(root, "122", good);
     run(Code::LoadSlot + 1);
     EXPECT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(scene.levelPath, level("121"));
+    EXPECT_EQ(scene.levelPath, level("122"));
     EXPECT_EQ(scene.exterminationStage, 0u);
     EXPECT_EQ(scene.difficulty, 2u);
     EXPECT_FALSE(scene.menu.menuOpen);

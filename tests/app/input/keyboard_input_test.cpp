@@ -310,10 +310,10 @@ TEST(KeyboardInput, UseLatchesAndF9TogglesTheDeveloperOverlay) {
 TEST(KeyboardInput, PageDownAndPageUpStepThroughTheInstalledLevelsWrapping) {
     LoadedShellRig rig;
     Scene& scene = rig.scene;
-    scene.installedLevels = {fixtures::gameLevelPath(rig.root, "111"), fixtures::gameLevelPath(rig.root, "121")};
+    scene.installedLevels = {fixtures::gameLevelPath(rig.root, "111"), fixtures::gameLevelPath(rig.root, "122")};
     rig.press(vk::kPageDown);
     EXPECT_EQ(scene.levelPath, scene.installedLevels[1]);
-    EXPECT_EQ(scene.mission.levelCode, "121");
+    EXPECT_EQ(scene.mission.levelCode, "122");
     EXPECT_EQ(scene.mission.briefShowing, 1);
     rig.press(vk::kPageDown);
     EXPECT_EQ(scene.levelPath, scene.installedLevels[0]);
@@ -331,7 +331,7 @@ TEST(KeyboardInput, PageKeysFromALevelOutsideTheListStartAtTheFirstEntry) {
     LoadedShellRig rig;
     Scene& scene = rig.scene;
     const std::vector<std::filesystem::path> levels = {fixtures::gameLevelPath(rig.root, "113"),
-                                                       fixtures::gameLevelPath(rig.root, "121"),
+                                                       fixtures::gameLevelPath(rig.root, "122"),
                                                        fixtures::gameLevelPath(rig.root, "111")};
     for (const std::uint32_t key : {vk::kPageUp, vk::kPageDown}) {
         scene.installedLevels = {levels[0], levels[1]};

@@ -133,10 +133,10 @@ TEST_F(ReplayPlayback, EveryErrorOfTheTableComesFromItsOwnDamagedFile) {
          "Invalid co-op text"},
         {"an arena without its pack",
          [&] { return withHeader([](ReplayHeader& h) { h.mode = kReplaySurvival, h.arena = 1; }); },
-         "Replay arena unavailable"},
+         "Replay arena unavailable", [&] { std::filesystem::remove_all(rig.root.path() / "GameData/SURVIVAL2"); }},
         {"an arena whose map is another level",
          [&] { return withHeader([](ReplayHeader& h) { h.mode = kReplaySurvival, h.arena = 2; }); },
-         "Replay arena unavailable", [&] { rig.writeArena("SURVIVAL3", "121"); }},
+         "Replay arena unavailable", [&] { rig.writeArena("SURVIVAL3", "122"); }},
         {"an unknown level stem", [&] { return withHeader([](ReplayHeader& h) { h.levelStem = "L999LEV"; }); },
          "Replay level unavailable"},
         {"another level hash", [&] { return withHeader([](ReplayHeader& h) { h.levelHash ^= 1; }); },
@@ -293,7 +293,7 @@ TEST_F(ReplayPlayback, AFileWhoseLevelCannotBeFoundOrHasChangedLoadsNothing) {
     player.startReplayPlayback(good);
     EXPECT_EQ(scene.menu.statusText, L"Replay map has changed");
 
-    player.startReplayPlayback(withHeader([](ReplayHeader& h) { h.levelStem = "L112LEV"; }));
+    player.startReplayPlayback(withHeader([](ReplayHeader& h) { h.levelStem = "L134LEV"; }));
     EXPECT_EQ(scene.menu.statusText, L"Replay level unavailable");
     EXPECT_TRUE(std::equal(before.begin(), before.end(), scene.mappedGameData.bytes().begin()));
 }

@@ -33,6 +33,7 @@ ReplayServices ReplayRig::services() {
 
 void ReplayRig::writeArena(const std::string& folder, const std::string& code) const {
     const std::filesystem::path level = fixtures::gameLevelPath(root, code);
+    std::filesystem::remove_all(root.path() / "GameData" / folder);  // the installation's own arena goes
     const std::filesystem::path arena = fixtures::writeArenaFolder(
         root, std::filesystem::path("GameData") / folder, "size=12,12\nstart=2,2\ndoor=5,1,0,1,5:2\n", {});
     std::filesystem::copy_file(level, arena / level.filename(), std::filesystem::copy_options::overwrite_existing);

@@ -279,7 +279,7 @@ TEST(CoopCampaign, StartLoadsMission111AndTheHostsSecondConfirmationStartsPlay) 
 // A campaign mission played to its results: the host in state 4 with `objectivesMet`.
 void finishMission(CoopLobby& host, std::uint32_t missionIndex, bool objectivesMet) {
     Scene& sc = host.scene;
-    fixtures::MissionImage({"111", "121"}).write(sc.image());
+    fixtures::MissionImage({"111", "122"}).write(sc.image());
     sc.mission.missionIndex = missionIndex;
     sc.mission.objectiveKinds = {Mission::kIdTagKind};
     fixtures::MissionImage::setObjective(sc.image(), Mission::kIdTagKind, objectivesMet ? 5 : 0, 5);
@@ -309,7 +309,7 @@ TEST(CoopCampaign, APassedMissionCarriesLootAndScoreIntoTheNext) {
 
     host.runtime.lobbyAction(29);
     ASSERT_TRUE(host.active()) << plat::toUtf8(host.scene.menu.statusText);
-    EXPECT_EQ(host.scene.levelPath, fixtures::gameLevelPath(host.root, "121"));
+    EXPECT_EQ(host.scene.levelPath, fixtures::gameLevelPath(host.root, "122"));
     EXPECT_EQ(host.runtime.state, kCoopStateBrief);
     EXPECT_EQ(host.scene.coopScore.score, 1000);
     EXPECT_EQ(host.scene.coopPlayers[0].health, 77u);

@@ -69,17 +69,17 @@ TEST(HudText, DeveloperStatusLineReadsThePlayerWeaponsAndEnemies) {
     loot.setBatteries(3);
     scene.enemies->enemyKills = 5;
     const std::vector<std::uint32_t> enemies = scene.enemies->activeEnemyList();
-    ASSERT_EQ(enemies.size(), 4u);
+    ASSERT_EQ(enemies.size(), 19u) << "the first level's nineteen";
     original::EnemyRecord(scene.image(), enemies[1]).setHealth(0);
     scene.frameRate = 59.6;
     const std::wstring start = L"Health 73   Armor 12   " + scene.weapons.weaponName() + L" " +
                                std::to_wstring(scene.weapons.rounds);
     EXPECT_EQ(developerStatusLine(scene), start + L" / " + std::to_wstring(scene.weapons.spareClips()) +
-                                              L" clips   Batteries 3   Kills 5   Live enemies 3   FPS 60");
+                                              L" clips   Batteries 3   Kills 5   Live enemies 18   FPS 60");
     scene.weapons.reloadTicks = 4;
     scene.frameRate = -1.0;  // nothing measured yet
     EXPECT_EQ(developerStatusLine(scene), start + L" RELOADING / " + std::to_wstring(scene.weapons.spareClips()) +
-                                              L" clips   Batteries 3   Kills 5   Live enemies 3   FPS 0");
+                                              L" clips   Batteries 3   Kills 5   Live enemies 18   FPS 0");
 }
 
 // The banner, alarm and developer overlay of a campaign frame, placed by the layout's numbers.
@@ -245,7 +245,7 @@ TEST(HudText, ExterminationObjectiveFollowsItsRulesInOrder) {
         void (*set)(Scene&);
         const wchar_t* text;
     } cases[] = {
-        {"creatures left", 1, [](Scene&) {}, L"CREATURES LEFT   3"},
+        {"creatures left", 1, [](Scene&) {}, L"CREATURES LEFT   18"},
         {"deck clear", 1, [](Scene& s) {
              for (const std::uint32_t e : s.enemies->activeEnemyList()) original::EnemyRecord(s.image(), e).setHealth(0);
          }, nullptr},
@@ -273,7 +273,7 @@ TEST(HudText, ExterminationObjectiveFollowsItsRulesInOrder) {
         {"three cells from the elevator", 2, [](Scene& s) {
              s.deckParts.assign(256, 2);
              s.exitElevatorCell = static_cast<std::int32_t>(s.player.cellIndex + 3);
-         }, L"CREATURES LEFT   3"},
+         }, L"CREATURES LEFT   18"},
         {"a locked panel", 2, [](Scene& s) {
              s.accessPanels = {{s.player.cellIndex + 1, 0}};
              s.logic.doorUnlocked.assign(2, false);
@@ -286,7 +286,7 @@ TEST(HudText, ExterminationObjectiveFollowsItsRulesInOrder) {
              s.accessPanels = {{s.player.cellIndex + 16, 0}};
              s.logic.doorUnlocked.assign(1, true);
          }, L"ACCESS GRANTED: DEPARTURE LOUNGE"},
-        {"a panel two steps away", 1, [](Scene& s) { s.accessPanels = {{s.player.cellIndex + 17, 1}}; }, L"CREATURES LEFT   3"},
+        {"a panel two steps away", 1, [](Scene& s) { s.accessPanels = {{s.player.cellIndex + 17, 1}}; }, L"CREATURES LEFT   18"},
         {"a crate's tag", 1, [](Scene& s) { s.exterminationTags = {{s.player.cellIndex - 1, 9, 0}}; },
          L"CREW ID TAGS   0 / 1   ID TAG INSIDE: SHOOT THE CRATE OPEN"},
         {"a box's tag", 1, [](Scene& s) { s.exterminationTags = {{s.player.cellIndex, 0, 0}}; },

@@ -129,6 +129,12 @@ public:
                                    std::filesystem::copy_options::overwrite_existing);
         scene.installedLevels.clear();  // the next load lists the levels again
     }
+    // Takes a level of the installation away: its mission has no installed level from the next
+    // load on.
+    void uninstall(const std::string& code) {
+        std::filesystem::remove(level(code));
+        scene.installedLevels.clear();
+    }
     // `code` loaded and being played: the brief read, the menu closed.
     void play(const std::string& code) {
         scene.levelPath = level(code);

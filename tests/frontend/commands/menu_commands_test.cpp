@@ -162,16 +162,18 @@ TEST(MenuCommands, ANewCampaignStartsOnTheFirstLevelOrTheCheatsStartingLevel) {
         bool cheatsUnlocked;
         std::uint32_t startingLevel;
         std::string level;
+        std::string uninstalled = "";  // a level taken away first
     } cases[] = {
         {"no cheats", false, 0, "111"},
         {"cheats without a starting level", true, 0, "111"},
         {"a starting level without the cheats unlocked", false, 4, "111"},
-        {"the starting level 4 (mission 121)", true, 4, "121"},
-        {"a starting level whose mission is not installed (131)", true, 8, "111"},
+        {"the starting level 4 (mission 131)", true, 4, "131"},
+        {"a starting level whose mission is not installed (141)", true, 6, "111", "141"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CommandRig rig;
+        if (!c.uninstalled.empty()) rig.uninstall(c.uninstalled);
         rig.play("113");
         rig.scene.exterminationStage = 3;  // left over from Extermination: a new campaign ends it
         rig.pause("new-difficulty");
@@ -202,11 +204,11 @@ TEST(MenuCommands, AMissionsLevelCodeIsReadFromTheFirstEightyBytesOfItsName) {
     namespace layout = original::layout;
     struct Case {
         const char* name;
-        std::uint32_t at;  // where "LEV121.PAL" starts in mission 4's name
+        std::uint32_t at;  // where "LEV122.PAL" starts in mission 4's name
         const char* level;
     } cases[] = {
-        {"at the start", 0, "121"},
-        {"its code inside the 80 bytes", 70, "121"},
+        {"at the start", 0, "122"},
+        {"its code inside the 80 bytes", 70, "122"},
         {"its code cut off at byte 80", 77, "111"},
         {"past byte 80", 80, "111"},
     };
@@ -217,7 +219,7 @@ TEST(MenuCommands, AMissionsLevelCodeIsReadFromTheFirstEightyBytesOfItsName) {
         const original::PlayerControlMemory image = rig.scene.image();
         const std::uint32_t entry = image.read16(layout::kMissionOrder + 2 * 4);
         const std::uint32_t name = image.read32(layout::kMissionPaletteNames + 12 * entry);
-        const std::string text = std::string(c.at, 'x') + "LEV121.PAL";
+        const std::string text = std::string(c.at, 'x') + "LEV122.PAL";
         image.fill(name, static_cast<std::uint32_t>(text.size()) + 1, 0);
         image.writeBytes(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 
@@ -238,8 +240,8 @@ TEST(MenuCommands, AMissionsLevelCodeIsReadFromTheFirstEightyBytesOfItsName) {
         rig.pause("password");
         menu.typedPassword = L"BCDF";
         rig.run(Code::CheckPassword);
-        if (std::string(c.level) == "121") {
-            EXPECT_EQ(rig.scene.levelPath, rig.level("121"));
+        if (std::string(c.level) == "122") {
+            EXPECT_EQ(rig.scene.levelPath, rig.level("122"));
         } else {
             EXPECT_EQ(menu.statusText, L"menu command failed: Password level unavailable");
         }
@@ -296,10 +298,11 @@ TEST(MenuCommands, TheWeaponsCheatCodeArmsTheLevelBeingPlayed) {
 
 TEST(MenuCommands, AValidPasswordStartsItsMissionWithItsLootWeaponAndDifficulty) {
     CommandRig rig;
+    rig.uninstall("154");
     rig.play("111");
     ProgressSnapshot password;
     password.valid = true;
-    password.missionIndex = 4;  // mission 121
+    password.missionIndex = 4;  // mission 131
     password.difficulty = 2;
     password.weapon = 0;
     password.loot[Loot::kFlags] = 0x04;  // the pistol
@@ -311,7 +314,7 @@ TEST(MenuCommands, AValidPasswordStartsItsMissionWithItsLootWeaponAndDifficulty)
     Menu& menu = rig.scene.menu;
     menu.typedPassword = L"bcdfbcdf";
     rig.run(Code::CheckPassword);
-    EXPECT_EQ(rig.scene.levelPath, rig.level("121"));
+    EXPECT_EQ(rig.scene.levelPath, rig.level("131"));
     EXPECT_EQ(rig.scene.exterminationStage, 0u) << "a campaign level, not a deck";
     EXPECT_EQ(rig.scene.difficulty, 2u);
     EXPECT_EQ(menu.difficulty, 2u);
@@ -323,7 +326,7 @@ TEST(MenuCommands, AValidPasswordStartsItsMissionWithItsLootWeaponAndDifficulty)
     EXPECT_EQ(rig.scene.mission.briefShowing, 1);
     EXPECT_TRUE(rig.host.calls.empty()) << "no tail after a password";
 
-    // A password whose mission is not installed: mission 8 (131).
+    // A password whose mission is not installed: mission 8 (154).
     password.missionIndex = 8;
     rig.host.modes.passwords[L"BCDFBCDF"] = password;
     rig.pause("password");
@@ -333,7 +336,7 @@ TEST(MenuCommands, AValidPasswordStartsItsMissionWithItsLootWeaponAndDifficulty)
     EXPECT_EQ(rig.host.errors, (std::vector<std::string>{"menu command failed: Password level unavailable"}));
     EXPECT_TRUE(menu.menuOpen);
     EXPECT_EQ(menu.screen, "password");
-    EXPECT_EQ(rig.scene.levelPath, rig.level("121")) << "nothing was loaded";
+    EXPECT_EQ(rig.scene.levelPath, rig.level("131")) << "nothing was loaded";
 }
 
 TEST(MenuCommands, WeaponRowsSelectOnlyCollectedWeapons) {
@@ -417,12 +420,12 @@ TEST(MenuCommands, GimmeWeaponsArmsTheCampaignOnly) {
 }
 
 TEST(MenuCommands, TheAssessmentsContinueMovesThroughTheCampaign) {
-    // 134 (mission 11) is followed by 211: the second stage's story movie, and the loot goes along.
+    // 162 (mission 11) is followed by 211: the second stage's story movie, and the loot goes along.
     CommandRig rig;
-    rig.install("211");
+    rig.uninstall("112");
     rig.play("111");
     rig.scene.mission.missionIndex = 11;
-    rig.scene.mission.levelCode = "134";
+    rig.scene.mission.levelCode = "162";
     rig.scene.mission.objectiveKinds.clear();
     original::CarriedLoot(rig.scene.image()).setWord(Loot::kGrenades, 7);
     rig.scene.menu.difficulty = 0;
@@ -435,7 +438,7 @@ TEST(MenuCommands, TheAssessmentsContinueMovesThroughTheCampaign) {
     EXPECT_EQ(rig.scene.mission.briefShowing, 1);
     EXPECT_FALSE(rig.scene.menu.menuOpen);
 
-    // Within a stage no movie plays: 111 (mission 0) is followed by 112, not installed; the
+    // Within a stage no movie plays: 111 (mission 0) is followed by 112, taken away here; the
     // campaign then ends without the closing movie.
     rig.play("111");
     rig.scene.mission.objectiveKinds.clear();
@@ -460,10 +463,9 @@ TEST(MenuCommands, TheAssessmentsContinueMovesThroughTheCampaign) {
 
 TEST(MenuCommands, MovieBetweenTheSecondAndThirdStage) {
     CommandRig rig;
-    rig.install("311");
     rig.play("111");
-    rig.scene.mission.missionIndex = 23;  // 234, followed by 311
-    rig.scene.mission.levelCode = "234";
+    rig.scene.mission.missionIndex = 21;  // 263, followed by 311
+    rig.scene.mission.levelCode = "263";
     rig.scene.mission.objectiveKinds.clear();
     rig.pause("assessment");
     rig.run(Code::NextMission);
@@ -603,7 +605,7 @@ TEST(MenuCommands, ReplaysPlayAndTheirPhotoFoldersOpen) {
 // mended.
 TEST(MenuCommandFailures, AFailingLevelLoadLeavesTheSceneLoadableAndTheMenuOpen) {
     CommandRig rig;
-    rig.play("121");
+    rig.play("122");
     rig.scene.difficulty = 1;
     Menu& menu = rig.scene.menu;
     menu.difficulty = 2;
@@ -620,7 +622,7 @@ TEST(MenuCommandFailures, AFailingLevelLoadLeavesTheSceneLoadableAndTheMenuOpen)
     EXPECT_EQ(menu.screen, "main");
     EXPECT_FALSE(menu.difficultyLocked);
     EXPECT_EQ(rig.scene.difficulty, 1u);
-    EXPECT_EQ(rig.scene.levelPath, rig.level("121")) << "the old level can be loaded again";
+    EXPECT_EQ(rig.scene.levelPath, rig.level("122")) << "the old level can be loaded again";
     EXPECT_FALSE(contains(rig.host.calls, "applyRendererSettings")) << "no tail after a failure";
 
     fixtures::writeGameLevel(rig.root, "111", fixtures::gameLevel("111"));

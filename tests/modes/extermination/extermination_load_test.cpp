@@ -154,7 +154,7 @@ TEST(ExterminationLoad, EveryLoadErrorComesFromItsOwnDeck) {
         {"Extermination deck map is missing", 2,
          [](ExterminationScene& s) {
              // The map's name must start with an upper-case L.
-             std::filesystem::rename(s.deckFolder(2) / "L121LEV.MAP", s.deckFolder(2) / "l121LEV.MAP");
+             std::filesystem::rename(s.deckFolder(2) / "L122LEV.MAP", s.deckFolder(2) / "l122LEV.MAP");
          }},
         {"Extermination objective lies outside the map", 1,
          [](ExterminationScene& s) { s.writeDeckFile(1, "objectives.txt", "T\n8 8 13 16\n6 4 0\n"); }},
