@@ -156,8 +156,12 @@ picture() {
   return 1
 }
 
-# varied FILE: true when the picture is not one flat colour (the brief's page is nearly flat).
+# varied FILE: true when the picture is not one flat colour.
 varied() { [[ $(convert "$1" -colorspace Gray -format "%[fx:standard_deviation>0.03]" info:) == 1 ]]; }
+
+# in_play FILE: true when the picture shows play: the status panel's ammunition box (panel 14,211
+# .. 144,229, scaled by 800 / 240) is black right of its digits, where the brief shows its picture.
+in_play() { [[ $(convert "$1" -crop 266x24+200+735 +repage -format "%[fx:maxima<0.05]" info:) == 1 ]]; }
 
 # shoot SIDE SHOT: a screenshot of the side's window, checked to be the window's size and not blank.
 shoot() {
@@ -254,7 +258,7 @@ for _ in $(seq 10); do
   sleep 1
   keys host Return
   sleep 1
-  picture host "$work/brief.png" && varied "$work/brief.png" && break
+  picture host "$work/brief.png" && in_play "$work/brief.png" && break
 done
 await guest "Now: Co-op campaign, level "
 shoot host brief-over
