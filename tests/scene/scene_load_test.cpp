@@ -390,6 +390,7 @@ TEST_F(SceneLoad, AnImportedDiscWithoutStillsOrTablesLoadsAndKeepsTheLoadsTrackA
     std::filesystem::remove_all(root.path() / "GameData/PS1/Decoded");
     std::filesystem::remove(root.path() / "GameData/PS1/level_music.txt");
     std::filesystem::remove(root.path() / "GameData/PS1/level_sfx.txt");
+    std::filesystem::remove(root.path() / "GameData/PS1/Music/track02.wav");  // an import without the title theme
     std::vector<std::string> lines;
     ScenePlatform platform;
     platform.sessionLine = [&lines](std::string_view line) { lines.emplace_back(line); };
@@ -403,7 +404,7 @@ TEST_F(SceneLoad, AnImportedDiscWithoutStillsOrTablesLoadsAndKeepsTheLoadsTrackA
     imported.load(false);
     EXPECT_TRUE(imported.levelLoaded);
     EXPECT_TRUE(imported.mission.still.pixels.empty());
-    imported.levelPath = level("121");
+    imported.levelPath = level("122");
     imported.load(false);
     EXPECT_EQ(lines, (std::vector<std::string>{"Briefing picture GameData/PS1/Decoded/COLONY.rgba is not installed: "
                                                "the mission brief is shown on black"}))

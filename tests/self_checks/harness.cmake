@@ -5,8 +5,8 @@
 # the report then carries.
 morvath_self_check_test(exploration --self-test
   REPORTS exploration_checks.json=harness/exploration_checks.json SIZE exploration-preview.bmp=3080054)
-morvath_self_check_test(exploration_other_level --self-test --level GameData/PS1/CD/SECT12/L121LEV.MAP
-  MATCH "exploration_checks.json=^  \"original_level\": \"L121LEV.MAP\",$" NO_GAMEDATA)
+morvath_self_check_test(exploration_other_level --self-test --level GameData/PS1/CD/SECT11/L122LEV.MAP
+  MATCH "exploration_checks.json=^  \"original_level\": \"L122LEV.MAP\",$" NO_GAMEDATA)
 morvath_self_check_test(exploration_faceless_level --self-test
   DAMAGE faceless-level 111 SENTENCE "No display geometry loaded" RECORD)
 

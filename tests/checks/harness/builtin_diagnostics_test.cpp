@@ -52,7 +52,7 @@ std::string expectedExploration(const Scene& scene, const std::string& level) {
 }
 
 TEST(ExplorationCheck, WalksTheLevelAndReportsTheLevelThatWasLoaded) {
-    for (const std::string code : {"111", "121"}) {
+    for (const std::string code : {"111", "122"}) {
         DiagnosticsRig rig(code);
         const Scene& scene = *rig.started.scene;
         const std::int16_t startX = scene.player.x;
