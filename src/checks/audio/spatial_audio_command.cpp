@@ -7,6 +7,7 @@
 
 #include "checks/audio/mixer_checks.h"
 #include "checks/audio/spatial_audio_command.h"
+#include "checks/harness/check_fact.h"
 #include "checks/harness/private_folder.h"
 #include "checks/harness/report_files.h"
 #include "frontend/input/menu_keys.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr std::uint32_t kDiagnosticSlot = 13;
 constexpr std::uint32_t kHeadphoneRow = 2;
-
-void require(bool holds, const char* sentence) {
-    if (!holds) throw std::runtime_error(sentence);
-}
 
 }  // namespace
 
