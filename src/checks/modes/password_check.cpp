@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "checks/harness/check_menu_host.h"
 #include "checks/harness/preview.h"
 #include "checks/harness/private_folder.h"
 #include "checks/harness/report_files.h"
@@ -51,18 +52,6 @@ void require(bool holds, const char* sentence) {
     if (!holds) throw std::runtime_error(sentence);
 }
 
-// The menu commands without a window, through the modes the check decodes with.
-class PasswordMenuHost final : public MenuCommandHost {
-public:
-    explicit PasswordMenuHost(MenuCommandModes& modes) : modes_(modes) {}
-    MenuCommandWindow* window() override { return nullptr; }
-    MenuCommandModes& gameModes() override { return modes_; }
-    void logSessionError(std::string_view) override {}
-
-private:
-    MenuCommandModes& modes_;
-};
-
 bool sameSnapshot(const ProgressSnapshot& decoded, const ProgressSnapshot& encoded) {
     return decoded.valid && decoded.loot == encoded.loot && decoded.missionIndex == encoded.missionIndex &&
            decoded.difficulty == encoded.difficulty && decoded.weapon == encoded.weapon;
@@ -95,7 +84,7 @@ void passwordScreen(CheckRun& run, MenuCommandModes& modes) {
     for (const wchar_t symbol : encodePassword(fixture)) typeChar(menu, static_cast<std::uint16_t>(symbol));
     require(handleKey(menu, MenuKey::Enter) == MenuCommandCode::CheckPassword, "Password menu submission missing");
 
-    PasswordMenuHost host(modes);
+    CheckMenuHost host(modes);
     runMenuCommand(scene, host, MenuCommandCode::CheckPassword);
     const original::CarriedLoot loot(scene.image());
     require(scene.mission.missionIndex == fixture.missionIndex && scene.mission.briefShowing != 0 &&
